@@ -1,0 +1,10 @@
+# Sanitizer builds apply to every host target of the build folder.
+if(DOVREL_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(DOVREL_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT DOVREL_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "DOVREL_SANITIZE must be empty, 'address' or 'thread'")
+endif()
