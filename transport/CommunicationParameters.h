@@ -21,12 +21,12 @@ class CCommunicationParameters {
     std::string GetString(const char* name, const char* defaultValue) const;
     // Decimal, "0x" hexadecimal or "0b" base-2; the default when absent or not a number.
     int32_t GetInt(const char* name, int32_t defaultValue) const;
-    CNameValueList GetValues() const { return values; }
-    const std::string& GetSourceText() const { return sourceText; }
+    CNameValueList GetValues() const { return m_values; }
+    const std::string& GetSourceText() const { return m_sSourceText; }
 
     void CopyFrom(const CCommunicationParameters& other) { *this = other; }
 
   private:
-    std::string sourceText;
-    CNameValueList values;
+    std::string m_sSourceText;
+    CNameValueList m_values;
 };

@@ -31,11 +31,11 @@ class CNameValueList {
     // Blank-separated NAME=VALUE pairs on one line; a value may be double-quoted.
     std::string ParseLine(const char* text);
 
-    void Clear() { entries.clear(); }
-    const Entries& GetEntries() const { return entries; }
+    void Clear() { m_entries.clear(); }
+    const Entries& GetEntries() const { return m_entries; }
 
   private:
     std::string ParseLines(const char* text);
 
-    Entries entries;
+    Entries m_entries;
 };

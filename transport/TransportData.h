@@ -53,9 +53,9 @@ class CTransportData {
     TransportStatus TakeBytesForTransmission(uint8_t* buffer, uint32_t capacity, uint32_t* count);
 
     // Ok until the first overflow, then that overflow for good; it stops both rings.
-    TransportStatus GetStatus() const { return status.load(std::memory_order_acquire); }
+    TransportStatus GetStatus() const { return m_nStatus.load(std::memory_order_acquire); }
     // Set by a transmit overflow; read it on the thread that calls StoreBytesForTransmission.
-    const char* GetLastErrorText() const { return lastErrorText; }
+    const char* GetLastErrorText() const { return m_szLastErrorText; }
 
     // Cheap snapshots for waiting loops; either side may ask.
     bool HasUnreadBytes() const;
@@ -65,31 +65,29 @@ class CTransportData {
     uint32_t GetMaxTxQueueSize() const { return m_nMaxTxQueueSize; }
 
     // Set these before the worker threads start; the threads only read them.
-    void SetReceiveCallback(ReceiveCallback callback) { receiveCallback = callback; }
-    ReceiveCallback GetReceiveCallback() const { return receiveCallback; }
-    void SetCallbackContext(void* context) { callbackContext = context; }
-    void* GetCallbackContext() const { return callbackContext; }
+    void SetReceiveCallback(ReceiveCallback callback) { m_pReceiveCallback = callback; }
+    ReceiveCallback GetReceiveCallback() const { return m_pReceiveCallback; }
+    void SetCallbackContext(void* context) { m_pCallbackContext = context; }
+    void* GetCallbackContext() const { return m_pCallbackContext; }
     // Not owned: the connector's current parameters.
-    void SetParameters(const CCommunicationParameters* parameters) {
-        this->parameters = parameters;
-    }
-    const CCommunicationParameters* GetParameters() const { return parameters; }
+    void SetParameters(const CCommunicationParameters* parameters) { m_pParameters = parameters; }
+    const CCommunicationParameters* GetParameters() const { return m_pParameters; }
 
   private:
     // Moves the first status change from Ok to an overflow; the first one wins.
     TransportStatus SwitchToOverflow(TransportStatus overflow);
 
-    ReceiveCallback receiveCallback = nullptr;
-    void* callbackContext = nullptr;
-    std::atomic<TransportStatus> status{TransportStatusOk};
-    char lastErrorText[kLastErrorTextSize] = {};
+    ReceiveCallback m_pReceiveCallback = nullptr;
+    void* m_pCallbackContext = nullptr;
+    std::atomic<TransportStatus> m_nStatus{TransportStatusOk};
+    char m_szLastErrorText[kLastErrorTextSize] = {};
     std::atomic<uint32_t> m_nNumBytesReceived{0};
     std::atomic<uint32_t> m_nNumBytesRead{0};
     std::atomic<uint32_t> m_nNumBytesWritten{0};
     std::atomic<uint32_t> m_nNumBytesSentToUART{0};
-    std::unique_ptr<uint8_t[]> rxRing;
-    std::unique_ptr<uint8_t[]> txRing;
+    std::unique_ptr<uint8_t[]> m_pRxBuffer;
+    std::unique_ptr<uint8_t[]> m_pTxQueue;
     const uint32_t m_nRxBufferSize;
     const uint32_t m_nMaxTxQueueSize;
-    const CCommunicationParameters* parameters = nullptr;
+    const CCommunicationParameters* m_pParameters = nullptr;
 };
