@@ -139,12 +139,14 @@ TransportStatus CTransportData::TakeBytesForTransmission(uint8_t* buffer, uint32
     return TransportStatusOk;
 }
 
-bool CTransportData::HasUnreadBytes() const {
-    return m_nNumBytesReceived.load(std::memory_order_acquire) !=
-           m_nNumBytesRead.load(std::memory_order_acquire);
+// The consumer's counter is loaded first: it never passes the producer's, so the difference
+// cannot come out negative whichever thread asks.
+uint32_t CTransportData::GetNumUnreadBytes() const {
+    uint32_t read = m_nNumBytesRead.load(std::memory_order_acquire);
+    return m_nNumBytesReceived.load(std::memory_order_acquire) - read;
 }
 
-bool CTransportData::HasBytesQueuedForTransmission() const {
-    return m_nNumBytesWritten.load(std::memory_order_acquire) !=
-           m_nNumBytesSentToUART.load(std::memory_order_acquire);
+uint32_t CTransportData::GetNumQueuedBytes() const {
+    uint32_t sent = m_nNumBytesSentToUART.load(std::memory_order_acquire);
+    return m_nNumBytesWritten.load(std::memory_order_acquire) - sent;
 }

@@ -57,9 +57,12 @@ class CTransportData {
     // Set by a transmit overflow; read it on the thread that calls StoreBytesForTransmission.
     const char* GetLastErrorText() const { return m_szLastErrorText; }
 
-    // Cheap snapshots for waiting loops; either side may ask.
-    bool HasUnreadBytes() const;
-    bool HasBytesQueuedForTransmission() const;
+    // Snapshots for waiting loops; either side may ask. Seen from a ring's producer the unread
+    // or queued amount can only shrink until its next store, so free space it sees stays free.
+    uint32_t GetNumUnreadBytes() const;
+    uint32_t GetNumQueuedBytes() const;
+    bool HasUnreadBytes() const { return GetNumUnreadBytes() != 0; }
+    bool HasBytesQueuedForTransmission() const { return GetNumQueuedBytes() != 0; }
 
     uint32_t GetRxBufferSize() const { return m_nRxBufferSize; }
     uint32_t GetMaxTxQueueSize() const { return m_nMaxTxQueueSize; }
