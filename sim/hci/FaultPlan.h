@@ -1,0 +1,37 @@
+// The ways the simulated controller can be told to misbehave when it answers a command.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sim/hci/HciPackets.h"
+
+namespace hcisim {
+
+enum class FaultKind {
+    None,
+    Silent,         // no reply at all
+    Status,         // Command Complete with a non-zero status
+    Truncate,       // only the first bytes of the reply
+    Garbage,        // stray bytes in front of the reply
+    CommandStatus,  // a Command Status event instead of Command Complete
+};
+
+struct FaultPlan {
+    FaultKind kind = FaultKind::None;
+    size_t truncateTo = 5;               // bytes kept by Truncate
+    std::optional<uint16_t> onlyOpcode;  // when set, other commands are answered normally
+
+    // Parses "silent", "status", "truncate", "truncate:N", "garbage" or "command-status".
+    // Returns an error text, empty on success.
+    std::string ParseKind(const std::string& text);
+
+    // The reply the controller actually sends for a command with this opcode.
+    Bytes Apply(uint16_t opcode, Bytes reply) const;
+};
+
+// Bytes put in front of a reply by the Garbage fault. They read as an event header with no
+// parameters, so a host that takes the first three bytes as a header gets a wrong event at once.
+inline const Bytes kGarbageBytes{0xA5, 0x5A, 0x00};
+
+}  // namespace hcisim

@@ -1,0 +1,132 @@
+#include "sim/hci/PtyEndpoint.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace hcisim {
+
+namespace {
+
+constexpr int kWriteStallMs = 200;
+
+struct RateEntry {
+    speed_t code;
+    uint32_t baud;
+};
+
+constexpr RateEntry kRates[] = {
+    {B1200, 1200},       {B2400, 2400},       {B4800, 4800},       {B9600, 9600},
+    {B19200, 19200},     {B38400, 38400},     {B57600, 57600},     {B115200, 115200},
+    {B230400, 230400},   {B460800, 460800},   {B500000, 500000},   {B576000, 576000},
+    {B921600, 921600},   {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
+    {B2000000, 2000000}, {B2500000, 2500000}, {B3000000, 3000000}, {B3500000, 3500000},
+    {B4000000, 4000000},
+};
+
+std::string SystemError(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+CPtyEndpoint::~CPtyEndpoint() {
+    if (!linkPath.empty()) {
+        // Only remove the link if it is still ours.
+        char target[256] = {};
+        const ssize_t length = readlink(linkPath.c_str(), target, sizeof target - 1);
+        if (length > 0 && devicePath == std::string(target, static_cast<size_t>(length))) {
+            unlink(linkPath.c_str());
+        }
+    }
+    if (master >= 0) {
+        close(master);
+    }
+}
+
+std::string CPtyEndpoint::Open(const std::string& link) {
+    int slave = -1;
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        return SystemError("openpty");
+    }
+    devicePath = name;
+    // A fresh pty echoes and translates; the host must see exactly the bytes sent until it sets
+    // the line up itself.
+    termios settings{};
+    tcgetattr(slave, &settings);
+    cfmakeraw(&settings);
+    cfsetspeed(&settings, B115200);
+    tcsetattr(slave, TCSANOW, &settings);
+    close(slave);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    if (!link.empty()) {
+        struct stat info {};
+        if (lstat(link.c_str(), &info) == 0) {
+            if (!S_ISLNK(info.st_mode)) {
+                return link + " exists and is not a link";
+            }
+            unlink(link.c_str());
+        }
+        if (symlink(devicePath.c_str(), link.c_str()) != 0) {
+            return SystemError("cannot link " + link);
+        }
+        linkPath = link;
+    }
+    return "";
+}
+
+size_t CPtyEndpoint::ReadAvailable(uint8_t* buffer, size_t capacity) {
+    const ssize_t got = read(master, buffer, capacity);
+    // EAGAIN: nothing waiting; EIO: no host has the device open.
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+void CPtyEndpoint::Write(const Bytes& bytes, bool paced) {
+    const uint32_t rate = paced ? LineRate() : 0;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(master, bytes.data() + done, bytes.size() - done);
+        if (put > 0) {
+            if (rate != 0) {
+                // Ten bit times per byte: start, eight data bits, stop.
+                const auto micros = static_cast<int64_t>(put) * 10 * 1000000 / rate;
+                std::this_thread::sleep_for(std::chrono::microseconds(micros));
+            }
+            done += static_cast<size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        pollfd waiter{master, POLLOUT, 0};
+        if (poll(&waiter, 1, kWriteStallMs) <= 0 || (waiter.revents & POLLOUT) == 0) {
+            return;  // nobody is reading: drop the rest as a UART would
+        }
+    }
+}
+
+uint32_t CPtyEndpoint::LineRate() const {
+    termios settings{};
+    if (tcgetattr(master, &settings) != 0) {
+        return 0;
+    }
+    const speed_t code = cfgetospeed(&settings);
+    for (const RateEntry& entry : kRates) {
+        if (entry.code == code) {
+            return entry.baud;
+        }
+    }
+    return 0;
+}
+
+}  // namespace hcisim

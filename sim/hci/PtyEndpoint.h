@@ -1,0 +1,39 @@
+// The host side of the simulated controller: a pseudo-terminal whose slave device the host opens
+// as its serial port, optionally reachable through a symbolic link.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sim/hci/HciPackets.h"
+
+namespace hcisim {
+
+class CPtyEndpoint {
+  public:
+    CPtyEndpoint() = default;
+    CPtyEndpoint(const CPtyEndpoint&) = delete;
+    CPtyEndpoint& operator=(const CPtyEndpoint&) = delete;
+    ~CPtyEndpoint();
+
+    // Creates the pty and, when linkPath is not empty, a link to its device. Error text or "".
+    std::string Open(const std::string& linkPath);
+
+    int Descriptor() const { return master; }
+    const std::string& DevicePath() const { return devicePath; }
+
+    // Reads what the host has written so far; 0 when nothing is waiting or no host is attached.
+    size_t ReadAvailable(uint8_t* buffer, size_t capacity);
+    // Sends bytes to the host. Paced output takes as long as the bytes would on a UART at the
+    // host's line rate. Bytes that a host never collects are dropped after a short wait.
+    void Write(const Bytes& bytes, bool paced);
+    // The baud rate the host set on its side, 0 when it is not a known rate.
+    uint32_t LineRate() const;
+
+  private:
+    int master = -1;
+    std::string devicePath;
+    std::string linkPath;
+};
+
+}  // namespace hcisim

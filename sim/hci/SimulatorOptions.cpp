@@ -1,0 +1,93 @@
+#include "sim/hci/SimulatorOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace hcisim {
+
+const char* const kUsageText =
+    "usage: hcisim [options]\n"
+    "  --link PATH            make PATH a link to the controller's serial device\n"
+    "  --log FILE             write every packet received (and the baud rate) to FILE\n"
+    "  --pace                 send at the baud rate the host set, like a real UART\n"
+    "  --name TEXT            local name (default hcisim)\n"
+    "  --bdaddr HEX12         device address, most significant byte first (default 112233445566)\n"
+    "  --le-packets N         packets counted by an LE receiver test (default 1000)\n"
+    "  --report-interval MS   time between rx_test reports (default 500)\n"
+    "  --report-limit N       stop rx_test reports after N (default: until reset)\n"
+    "  --report-subcode HEX   sub-code byte of the reports (default 07)\n"
+    "  --fault KIND           silent, status, truncate[:N], garbage or command-status\n"
+    "  --fault-opcode HEX     apply the fault only to this opcode (for example 0C1A)\n"
+    "The device path is printed on standard output; SIGTERM or SIGINT ends the simulator.\n";
+
+namespace {
+
+bool ParseUnsigned(const char* text, int base, unsigned long limit, unsigned long* value) {
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtoul(text, &end, base);
+    return errno == 0 && *end == '\0' && *value <= limit && text[0] != '-';
+}
+
+}  // namespace
+
+std::string ParseSimulatorOptions(int argc, char** argv, SimulatorOptions* options) {
+    ControllerSettings& controller = options->controller;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--pace") {
+            options->paced = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return "missing value after " + option;
+        }
+        const char* value = argv[++i];
+        unsigned long number = 0;
+        bool valid = true;
+        if (option == "--link") {
+            options->linkPath = value;
+        } else if (option == "--log") {
+            options->logPath = value;
+        } else if (option == "--name") {
+            controller.localName = value;
+        } else if (option == "--bdaddr") {
+            const auto address = ParseAddressText(value);
+            valid = address.has_value();
+            if (valid) {
+                controller.address = *address;
+            }
+        } else if (option == "--le-packets") {
+            valid = ParseUnsigned(value, 10, 0xFFFF, &number);
+            controller.lePacketsReceived = static_cast<uint16_t>(number);
+        } else if (option == "--report-interval") {
+            valid = ParseUnsigned(value, 10, 3600000, &number) && number > 0;
+            controller.reportInterval = std::chrono::milliseconds(number);
+        } else if (option == "--report-limit") {
+            valid = ParseUnsigned(value, 10, 0xFFFFFFFF, &number);
+            controller.reportLimit = static_cast<uint32_t>(number);
+        } else if (option == "--report-subcode") {
+            valid = ParseUnsigned(value, 16, 0xFF, &number);
+            controller.reportSubcode = static_cast<uint8_t>(number);
+        } else if (option == "--fault") {
+            const std::string error = controller.fault.ParseKind(value);
+            if (!error.empty()) {
+                return error;
+            }
+        } else if (option == "--fault-opcode") {
+            valid = ParseUnsigned(value, 16, 0xFFFF, &number);
+            controller.fault.onlyOpcode = static_cast<uint16_t>(number);
+        } else {
+            return "unknown option " + option;
+        }
+        if (!valid) {
+            return "bad value for " + option + ": " + value;
+        }
+    }
+    return "";
+}
+
+}  // namespace hcisim

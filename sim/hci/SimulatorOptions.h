@@ -1,0 +1,22 @@
+// hcisim's command line.
+#pragma once
+
+#include <string>
+
+#include "sim/hci/ControllerModel.h"
+
+namespace hcisim {
+
+struct SimulatorOptions {
+    std::string linkPath;
+    std::string logPath;
+    bool paced = false;
+    ControllerSettings controller;
+};
+
+extern const char* const kUsageText;
+
+// Fills options from the argument vector; returns an error text, empty on success.
+std::string ParseSimulatorOptions(int argc, char** argv, SimulatorOptions* options);
+
+}  // namespace hcisim
