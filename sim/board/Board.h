@@ -1,0 +1,138 @@
+// One simulated microcontroller: a Cortex-M0 class core in the emulator, RAM for the image and
+// its stack, and the strict memory map with every peripheral model. The host side loads an
+// image, calls its entry points under an instruction budget and inspects the models.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/board/Bus.h"
+#include "sim/board/Clocks.h"
+#include "sim/board/ElfImage.h"
+#include "sim/board/Pins.h"
+#include "sim/board/SerialMemory.h"
+#include "sim/board/SmifBlock.h"
+#include "sim/board/SysTick.h"
+#include "sim/board/Watchdog.h"
+
+struct uc_struct;
+
+namespace boardsim {
+
+struct BoardOptions {
+    uint32_t ramBase = 0x08000000;
+    uint32_t ramSize = 0x00100000;
+    // The stack sits at the top of RAM; it is painted before each call to measure its use.
+    uint32_t stackSize = 0x00002000;
+    ClockOptions clocks;
+};
+
+struct CallResult {
+    enum class Outcome : uint8_t {
+        Returned,         // the entry point returned to the host; r0 is its result
+        Breakpoint,       // a BKPT instruction handed control back; Resume continues
+        BudgetExhausted,  // the instruction budget ran out
+        Fault,            // unmapped or refused access, bad instruction...; see error
+    };
+    Outcome outcome = Outcome::Fault;
+    uint32_t r0 = 0;
+    uint32_t pc = 0;              // where the core stopped (the BKPT, the faulting instruction)
+    std::string error;            // empty unless Fault or BudgetExhausted
+    uint64_t instructions = 0;    // executed by this call or resume
+    uint32_t stackBytesUsed = 0;  // deepest stack use since the call began
+
+    bool Returned() const { return outcome == Outcome::Returned; }
+    bool Completed() const { return outcome == Outcome::Returned; }
+};
+
+class Board : public InstructionClock {
+  public:
+    static constexpr uint32_t StopAddress = 0x1FFFF000;
+
+    explicit Board(BoardOptions options = {});
+    ~Board() override;
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    // Copies the image's code segment to a word-aligned RAM address below the stack and keeps
+    // its symbols for Call. Returns an error text, empty on success.
+    std::string Load(const ElfImage& image, uint32_t loadAddress);
+    uint32_t LoadAddress() const { return loadAddress; }
+    // Address of a global symbol of the loaded image (load address + value), or an error text.
+    std::string SymbolAddress(const std::string& name, uint32_t& address) const;
+
+    // Calls an entry point of the loaded image with up to four arguments in R0..R3, a fresh
+    // stack and LR at the stop address.
+    CallResult Call(const std::string& entry, const std::vector<uint32_t>& arguments,
+                    uint64_t instructionBudget);
+    CallResult CallAddress(uint32_t address, const std::vector<uint32_t>& arguments,
+                           uint64_t instructionBudget);
+    // Continues after a breakpoint at the next instruction.
+    CallResult Resume(uint64_t instructionBudget);
+
+    // Core registers 0..15 (13 SP, 14 LR, 15 PC).
+    uint32_t CoreRegister(unsigned number) const;
+
+    // RAM as the host sees it (error text when outside RAM).
+    std::string WriteRam(uint32_t address, const std::vector<uint8_t>& bytes);
+    std::string ReadRam(uint32_t address, uint32_t size, std::vector<uint8_t>& out) const;
+    uint32_t RamBase() const { return options.ramBase; }
+    uint32_t RamEnd() const { return options.ramBase + options.ramSize; }
+    uint32_t StackBase() const { return RamEnd() - options.stackSize; }
+
+    // Any address of the memory map as the core would access it (registers with their side
+    // effects, memory windows). Error text for unclaimed or refused accesses.
+    std::string BusRead(uint32_t address, unsigned size, uint32_t& value);
+    std::string BusWrite(uint32_t address, unsigned size, uint32_t value);
+    // Reads and writes through a SMIF memory window (0x60000000... SMIF0, 0x80000000... SMIF1).
+    std::string ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out);
+    std::string WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes);
+
+    // Puts a memory model behind a slot (0 or 1) of SMIF block 0 or 1.
+    void AttachMemory(unsigned block, unsigned slot, std::shared_ptr<SerialMemory> memory);
+
+    SmifBlock& Smif(unsigned block) { return *smif[block & 1]; }
+    GpioPorts& Gpio() { return gpio; }
+    Hsiom& PinRouting() { return hsiom; }
+    Watchdog& Wdt() { return watchdog; }
+    SysTick& Tick() { return systick; }
+    Clocks& Clock() { return clocks; }
+    Bus& MemoryMap() { return bus; }
+
+    uint64_t InstructionsNow() const override { return executed; }
+
+  private:
+    struct Hooks;
+    void MapRegions();
+    void PaintStack();
+    uint32_t MeasureStack() const;
+    CallResult Run(uint32_t startPc, uint64_t budget);
+
+    BoardOptions options;
+    uc_struct* engine = nullptr;
+    std::unique_ptr<Hooks> hooks;
+    Bus bus;
+    std::unique_ptr<SmifBlock> smif[2];
+    GpioPorts gpio;
+    Hsiom hsiom;
+    Watchdog watchdog;
+    SysTick systick;
+    Clocks clocks;
+
+    std::vector<ElfSymbol> symbols;
+    uint32_t loadAddress = 0;
+    bool loaded = false;
+    uint64_t executed = 0;
+    uint32_t callStackLow = 0;  // lowest painted word touched since the call began
+
+    // Set by the hooks during a run.
+    std::string runError;
+    bool breakpointHit = false;
+};
+
+// Instruction budget large enough for any entry point of the images on a sane memory.
+constexpr uint64_t DefaultInstructionBudget = 200000000;
+
+}  // namespace boardsim

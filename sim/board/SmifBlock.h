@@ -1,0 +1,176 @@
+// One serial memory interface block: command queue, transmit and receive queues, two device
+// slots with their memory-mode sequences, two caches and the memory window. In command mode the
+// queue entries are carried out against the memories attached to the slots as soon as the
+// queues allow; in memory mode window reads and writes become transactions built from the
+// matching slot's sequence registers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/board/Peripheral.h"
+#include "sim/board/RegisterFile.h"
+#include "sim/board/SerialMemory.h"
+#include "sim/board/SmifRegisters.h"
+
+namespace boardsim {
+
+// One stretch of a transaction on the wire: consecutive bytes in one direction and format, or
+// dummy clocks. In memory mode the block knows the phase; in command mode it does not.
+struct BusSegment {
+    enum class Kind : uint8_t { Out, In, Dummy };
+    enum class Phase : uint8_t { Unknown, Command, Address, Mode, Dummy, Data };
+    Kind kind = Kind::Out;
+    Phase phase = Phase::Unknown;
+    LineFormat format;
+    std::vector<uint8_t> bytes;  // as seen on all eight lines (before any dual-quad split)
+    unsigned cycles = 0;         // dummy clocks
+};
+
+// Chip select active to chip select inactive, as the block drove it.
+struct SmifTransaction {
+    uint8_t select = 0;  // slot mask, bit 0 slot 0, bit 1 slot 1
+    bool memoryMode = false;
+    uint32_t windowAddress = 0;  // memory mode: the access that caused it
+    bool closed = false;         // false while chip select is still active
+    std::vector<BusSegment> segments;
+
+    std::vector<uint8_t> OutBytes() const;  // every driven byte, in order
+    std::vector<uint8_t> InBytes() const;
+    unsigned DummyCycles() const;
+};
+
+// A push or pop register access (what the driver wrote to or read from the data queues).
+struct QueueAccess {
+    uint32_t offset = 0;  // smif::TxPush1 ... smif::RxPop4, smif::CmdQueuePush
+    uint32_t value = 0;
+};
+
+struct SmifOptions {
+    // 0: the transmit queue drains as fast as the data phase takes it. N: at most N bytes leave
+    // the transmit queue per read of TX_QUEUE_LEVEL (lets tests control the free room).
+    unsigned txDrainPerLevelRead = 0;
+    // 0: the receive queue fills to capacity at once. N: at most N bytes arrive per read of
+    // RX_QUEUE_LEVEL.
+    unsigned rxFillPerLevelRead = 0;
+    // Faults: the command queue takes no entries (they stay queued), the data phase never takes
+    // transmit bytes, never delivers receive bytes.
+    bool stallCommandQueue = false;
+    bool stallTransmit = false;
+    bool stallReceive = false;
+    // SMIF_STATE reports busy for this many more reads (~0u: forever) whatever the queues do.
+    unsigned busyStateReads = 0;
+};
+
+class SmifBlock : public Peripheral {
+  public:
+    static constexpr unsigned CommandQueueDepth = 8;
+    static constexpr unsigned DataQueueDepth = 8;
+    static constexpr unsigned CacheLineSize = 16;
+
+    SmifBlock(unsigned index, uint32_t registerBase, uint32_t windowBase);
+
+    std::string Name() const override;
+    bool Read(BusAccess& access) override;
+    bool Write(BusAccess& access) override;
+
+    unsigned Index() const { return index; }
+    uint32_t RegisterBase() const { return base; }
+    uint32_t WindowBase() const { return window; }
+
+    void Attach(unsigned slot, std::shared_ptr<SerialMemory> memory);
+    SerialMemory* Memory(unsigned slot) const;
+
+    SmifOptions& Options() { return options; }
+    // Carries out whatever the queues allow now (call after changing the options).
+    void Pump();
+
+    // State for tests. Register values as stored, no side effects; offsets from the block base
+    // (slot registers at smif::Slot0 / smif::Slot1 + offset).
+    uint32_t Peek(uint32_t offset) const;
+    void Poke(uint32_t offset, uint32_t value);
+    bool Enabled() const;
+    bool MemoryMode() const;
+    bool Busy() const;
+    const std::deque<uint32_t>& CommandQueue() const { return commandQueue; }
+    const std::deque<uint8_t>& TxQueue() const { return txQueue; }
+    const std::deque<uint8_t>& RxQueue() const { return rxQueue; }
+    unsigned CacheInvalidations(unsigned cache) const { return invalidations[cache & 1]; }
+
+    // Logs since the last ClearLogs: transactions, data-queue register accesses, every register
+    // write (offset, value), and what the block could not make sense of.
+    const std::vector<SmifTransaction>& Transactions() const { return transactions; }
+    const std::vector<QueueAccess>& QueueAccesses() const { return queueAccesses; }
+    const std::vector<QueueAccess>& RegisterWrites() const { return registerWrites; }
+    const std::vector<std::string>& Diagnostics() const { return diagnostics; }
+    void ClearLogs();
+
+    // Host access through the memory window (as a debugger would read it); follows the same
+    // rules as the core's accesses. Returns an error text, empty on success.
+    std::string ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out);
+    std::string WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes);
+
+  private:
+    struct ActiveEntry;
+    bool IsWindow(uint32_t address) const;
+    bool BlockRead(BusAccess& access);
+    bool BlockWrite(BusAccess& access);
+    void DefineRegisters();
+    void DefineSlot(unsigned slot);
+    void OnControlWrite(uint32_t oldValue, uint32_t newValue);
+    uint32_t ReadState();
+    uint32_t ReadTxLevel();
+    uint32_t ReadRxLevel();
+    void Push(uint32_t offset, BusAccess& access);
+    void Pop(uint32_t offset, BusAccess& access);
+
+    // Command mode.
+    bool StepEntry();  // false when the head entry cannot progress
+    void Open(uint8_t select);
+    void Close();
+    void DriveOut(uint8_t value, LineFormat format, BusSegment::Phase phase);
+    uint8_t DriveIn(LineFormat format, BusSegment::Phase phase);
+    void DriveDummy(unsigned cycles, LineFormat format, BusSegment::Phase phase);
+    BusSegment& Segment(BusSegment::Kind kind, LineFormat format, BusSegment::Phase phase);
+
+    // Memory mode.
+    std::string WindowAccess(uint32_t address, uint32_t size, bool write,
+                             std::vector<uint8_t>& bytes);
+    int MatchSlot(uint32_t address) const;
+    std::string WindowTransaction(unsigned slot, uint32_t address, uint32_t size, bool write,
+                                  std::vector<uint8_t>& bytes);
+    std::string FetchLine(unsigned slot, uint32_t lineAddress, std::vector<uint8_t>& line);
+
+    void Diagnose(std::string text);
+
+    unsigned index;
+    uint32_t base;
+    uint32_t window;
+    SmifOptions options;
+    RegisterFile registers;
+    std::array<std::shared_ptr<SerialMemory>, 2> memories;
+
+    std::deque<uint32_t> commandQueue;
+    std::deque<uint8_t> txQueue;
+    std::deque<uint8_t> rxQueue;
+    uint32_t headDone = 0;  // bytes of the head count entry already moved
+    bool open = false;
+    uint8_t openSelect = 0;
+    unsigned txDrainCredit = 0;
+    unsigned rxFillCredit = 0;
+
+    std::array<std::map<uint32_t, std::vector<uint8_t>>, 2> caches;
+    std::array<unsigned, 2> invalidations{};
+
+    std::vector<SmifTransaction> transactions;
+    std::vector<QueueAccess> queueAccesses;
+    std::vector<QueueAccess> registerWrites;
+    std::vector<std::string> diagnostics;
+};
+
+}  // namespace boardsim
