@@ -1,0 +1,156 @@
+#include "apps/console/HciExchange.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Sleep.h"
+#include "transport/SerialConnector.h"
+
+CSerialConnector* g_pTransport = nullptr;
+uint8_t g_arRxBuffer[kRxBufferSize];
+
+namespace {
+
+uint32_t PollForBytes(uint8_t* buffer, uint32_t wanted, uint32_t sleepMs, uint32_t attempts) {
+    if (g_pTransport == nullptr) {
+        return 0;
+    }
+    uint32_t total = 0;
+    for (uint32_t attempt = 0; total < wanted && attempt < attempts; ++attempt) {
+        platform::SleepMs(sleepMs);
+        ReadIntoBuffer(buffer, wanted, &total);
+    }
+    return total;
+}
+
+}  // namespace
+
+bool OpenConnection(const PortParameters& parameters) {
+    CloseConnection();
+    std::string sConnectionParams = std::string(" PORT=") + parameters.port + "\n";
+    if (parameters.baudrate[0] != '\0') {
+        sConnectionParams += std::string(" BAUDRATE=") + parameters.baudrate + "\n";
+    }
+    std::string sErr;
+    g_pTransport = CreateConnector(sConnectionParams.c_str(), &sErr, nullptr, nullptr);
+    return g_pTransport != nullptr;
+}
+
+void CloseConnection() {
+    if (g_pTransport == nullptr) {
+        return;
+    }
+    g_pTransport->Disconnect();
+    delete g_pTransport;
+    g_pTransport = nullptr;
+}
+
+uint32_t SendBytes(const uint8_t* bytes, uint32_t count) {
+    if (g_pTransport == nullptr) {
+        return 0;
+    }
+    g_pTransport->Transmit(bytes, count);
+    return count;
+}
+
+uint32_t ReceiveBytes(uint8_t* buffer, uint32_t wanted) {
+    return PollForBytes(buffer, wanted, 4, 100);
+}
+
+uint32_t ReceiveBytesShort(uint8_t* buffer, uint32_t wanted) {
+    return PollForBytes(buffer, wanted, 1, 10);
+}
+
+std::string ReadIntoBuffer(uint8_t* buffer, uint32_t capacity, uint32_t* total) {
+    return ReadIntoBuffer(g_pTransport, buffer, capacity, total);
+}
+
+std::string ReadIntoBuffer(CSerialConnector* connector, uint8_t* buffer, uint32_t capacity,
+                           uint32_t* total) {
+    if (*total >= capacity) {
+        return "Rx buffer full!";
+    }
+    if (connector == nullptr) {
+        return "No connection";
+    }
+    uint32_t nNumRxBytes = 0;
+    std::string sErr = connector->Receive(buffer + *total, capacity - *total, &nNumRxBytes, 0);
+    if (sErr.empty()) {
+        *total += nNumRxBytes;
+    }
+    return sErr;
+}
+
+uint32_t ReadEvent() {
+    uint32_t count = ReceiveBytes(g_arRxBuffer, 3);
+    if (count == 3 && g_arRxBuffer[2] != 0) {
+        count += ReceiveBytes(g_arRxBuffer + 3, g_arRxBuffer[2]);
+    }
+    return count;
+}
+
+void DumpHex(const uint8_t* bytes, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i % 16 == 0) {
+            std::printf("%04X <", i);
+        }
+        std::printf(" %02X", bytes[i]);
+        if ((i + 1) % 16 == 0) {
+            std::printf(" >\n");
+        }
+    }
+    std::printf(" >\n");
+}
+
+int FindBytes(const uint8_t* haystack, uint32_t haystackCount, const uint8_t* needle,
+              uint32_t needleCount) {
+    if (haystackCount < needleCount) {
+        return kNotFound;
+    }
+    for (uint32_t start = 0; start + needleCount <= haystackCount; ++start) {
+        if (needleCount == 0 || std::memcmp(haystack + start, needle, needleCount) == 0) {
+            return static_cast<int>(start);
+        }
+    }
+    return kNotFound;
+}
+
+int SendCommandAndReadEvent(const PortParameters& parameters, const uint8_t* command,
+                            uint32_t commandCount, const char* sendingCaption,
+                            const char* receivedCaption) {
+    if (!OpenConnection(parameters)) {
+        std::printf("Open %s port Failed\n", parameters.port);
+        return -1;
+    }
+    return static_cast<int>(
+        ShowSendAndReadEvent(command, commandCount, sendingCaption, receivedCaption));
+}
+
+uint32_t ShowSendAndReadEvent(const uint8_t* command, uint32_t commandCount,
+                              const char* sendingCaption, const char* receivedCaption) {
+    std::fputs(sendingCaption, stdout);
+    DumpHex(command, commandCount);
+    SendBytes(command, commandCount);
+    const uint32_t count = ReadEvent();
+    std::fputs(receivedCaption, stdout);
+    DumpHex(g_arRxBuffer, count);
+    return count;
+}
+
+bool IsExpectedCommandComplete(uint32_t count, const uint8_t* expectedEvent) {
+    return count == kCommandCompleteSize &&
+           std::memcmp(g_arRxBuffer, expectedEvent, kCommandCompleteSize) == 0;
+}
+
+int RunStandardExchange(const PortParameters& parameters, const uint8_t* command,
+                        uint32_t commandCount, const uint8_t* expectedEvent,
+                        const char* sendingCaption, const char* receivedCaption,
+                        const char* successText) {
+    const int count =
+        SendCommandAndReadEvent(parameters, command, commandCount, sendingCaption, receivedCaption);
+    if (count < 0 || !IsExpectedCommandComplete(static_cast<uint32_t>(count), expectedEvent)) {
+        return 0;
+    }
+    std::fputs(successText, stdout);
+    return 1;
+}
