@@ -1,0 +1,1 @@
+/* Init-only images carry no device descriptor. */

@@ -1,0 +1,1 @@
+/* This image has no marker words. */
