@@ -12,7 +12,7 @@ class CMemoryBlock;
 extern "C" typedef void (*ReceiveCallback)(void* context, const uint8_t* bytes, uint32_t count);
 
 class CSerialConnector {
-public:
+  public:
     CSerialConnector() = default;
     CSerialConnector(const CSerialConnector&) = delete;
     CSerialConnector& operator=(const CSerialConnector&) = delete;
@@ -28,11 +28,18 @@ public:
     // Null text: reuse the current parameters.
     virtual std::string Reconnect(const char* parameterText);
     virtual bool WaitForTransmitComplete(uint32_t timeoutMs);
+    // Returns true as soon as Receive has something to hand over (unread bytes, or an error
+    // such as "RxOverflow"), false when the time-out passes first. Lets a caller sleep until
+    // bytes arrive instead of polling Receive. This base version polls every millisecond;
+    // connectors with a reader thread are woken by it.
+    virtual bool WaitForReceivedBytes(uint32_t timeoutMs);
 
     bool IsConnected() const { return m_pCurrentParameters != nullptr; }
     const CMemoryBlock* GetTxPrefix() const { return m_pTxPrefix; }
+    // The parameters in force while connected, otherwise null; same lifetime rule as the prefix.
+    const CCommunicationParameters* GetCurrentParameters() const { return m_pCurrentParameters; }
 
-protected:
+  protected:
     CCommunicationParameters* m_pCurrentParameters = nullptr;  // owned; non-null while connected
     CMemoryBlock* m_pTxPrefix = nullptr;                       // owned, may be null
 };

@@ -95,6 +95,13 @@ void ApplyLineSettings(const SerialLineSettings& settings, termios* terminal) {
     terminal->c_cc[VTIME] = 0;
 }
 
+bool HasLineSettings(const termios& terminal, const SerialLineSettings& settings) {
+    termios wanted = terminal;
+    ApplyLineSettings(settings, &wanted);
+    const tcflag_t checked = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+    return (wanted.c_cflag & checked) == (terminal.c_cflag & checked);
+}
+
 void ReadLineSettings(const termios& terminal, SerialLineSettings* settings) {
     settings->byteSize = ByteSizeOf(terminal.c_cflag);
     settings->parity = ParityOf(terminal.c_cflag);

@@ -15,6 +15,11 @@ bool IsValidLineSettings(const SerialLineSettings& settings);
 // characters. The baud rate is set separately.
 void ApplyLineSettings(const SerialLineSettings& settings, termios* terminal);
 
+// True when the terminal holds the framing and hardware flow control that the settings ask
+// for. Some drivers adjust what they cannot do instead of refusing it (a pseudo-terminal always
+// stays at 8 data bits without parity).
+bool HasLineSettings(const termios& terminal, const SerialLineSettings& settings);
+
 // Reads framing, flow control and the XON/XOFF characters back; other fields stay untouched.
 void ReadLineSettings(const termios& terminal, SerialLineSettings* settings);
 

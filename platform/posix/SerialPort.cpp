@@ -97,7 +97,14 @@ class CPosixSerialPort final : public CSerialPort {
         if (code != 0 && (cfsetispeed(&terminal, code) != 0 || cfsetospeed(&terminal, code) != 0)) {
             return false;
         }
-        if (tcsetattr(fd, TCSANOW, &terminal) != 0) {
+        // The C library reports EINVAL when the driver adjusted the settings instead of taking
+        // them; either way the framing is checked against what the driver holds now.
+        if (tcsetattr(fd, TCSANOW, &terminal) != 0 && errno != EINVAL) {
+            return false;
+        }
+        termios applied{};
+        if (tcgetattr(fd, &applied) != 0 || !posix::HasLineSettings(applied, settings) ||
+            (code != 0 && cfgetospeed(&applied) != code)) {
             return false;
         }
         if (code == 0 && !posix::SetArbitraryBaudRate(fd, settings.baudRate)) {
