@@ -25,6 +25,8 @@ struct BoardOptions {
     uint32_t ramBase = 0x08000000;
     uint32_t ramSize = 0x00100000;
     // The stack sits at the top of RAM; it is painted before each call to measure its use.
+    // Below it lies an unmapped guard page, so a stack overflow stops the run. Both sizes and
+    // the RAM base are multiples of 4 KiB.
     uint32_t stackSize = 0x00002000;
     ClockOptions clocks;
 };
@@ -81,6 +83,9 @@ class Board : public InstructionClock {
     uint32_t RamBase() const { return options.ramBase; }
     uint32_t RamEnd() const { return options.ramBase + options.ramSize; }
     uint32_t StackBase() const { return RamEnd() - options.stackSize; }
+    // End of the RAM an image and its buffers may use (the guard page follows).
+    uint32_t LoadableEnd() const { return StackBase() - GuardSize; }
+    static constexpr uint32_t GuardSize = 0x1000;
 
     // Any address of the memory map as the core would access it (registers with their side
     // effects, memory windows). Error text for unclaimed or refused accesses.
@@ -105,7 +110,10 @@ class Board : public InstructionClock {
 
   private:
     struct Hooks;
+    friend struct Hooks;
     void MapRegions();
+    void StopRun(const std::string& error);
+    bool InRam(uint32_t address, uint32_t size) const;
     void PaintStack();
     uint32_t MeasureStack() const;
     CallResult Run(uint32_t startPc, uint64_t budget);
@@ -127,9 +135,12 @@ class Board : public InstructionClock {
     uint64_t executed = 0;
     uint32_t callStackLow = 0;  // lowest painted word touched since the call began
 
+    std::string initError;  // the emulator could not be set up
     // Set by the hooks during a run.
     std::string runError;
     bool breakpointHit = false;
+    bool haltedAtBreakpoint = false;
+    uint32_t breakpointPc = 0;
 };
 
 // Instruction budget large enough for any entry point of the images on a sane memory.

@@ -24,6 +24,8 @@ constexpr uint32_t MainOscillator = 0x40261518;
 constexpr uint32_t CrystalControl = 0x4026151C;
 constexpr uint32_t CrystalStatus = 0x40261524;
 constexpr uint32_t CrystalTrim = 0x40261544;
+constexpr uint32_t FllConfig = 0x40261530;  // then +4, +8, +0xC; status at 0x40261540
+constexpr uint32_t FllStatus = 0x40261540;
 constexpr uint32_t SmallPll = 0x40261600;        // + 4 x index
 constexpr uint32_t SmallPllStatus = 0x40261640;  // + 4 x index
 constexpr uint32_t LargePll = 0x40261900;        // + 0x10 x index, words 0..3 (3 = status)
@@ -32,7 +34,7 @@ constexpr uint32_t WatchCrystalStatus = 0x40270010;
 }  // namespace clk
 
 struct PathLoop {
-    enum class Kind : uint8_t { None, LargePll, SmallPll };
+    enum class Kind : uint8_t { None, Fll, LargePll, SmallPll };
     Kind kind = Kind::None;
     unsigned index = 0;
 };
@@ -43,7 +45,7 @@ struct ClockOptions {
     unsigned largePlls = 5;
     unsigned smallPlls = 3;
     // Loop of each path; paths beyond the list have none. Default: the five-large-PLL variant
-    // (paths 1..5 large PLLs 0..4, paths 6..8 small PLLs 0..2).
+    // (path 0 the frequency-locked loop, paths 1..5 large PLLs 0..4, 6..8 small PLLs 0..2).
     std::vector<PathLoop> pathLoops;
     uint32_t mainOscillatorHz = 8000000;
     uint32_t externalClockHz = 8000000;
@@ -56,9 +58,11 @@ struct ClockOptions {
     bool pllNeverLocks = false;
 };
 
+ClockOptions FiveLargePllVariant();
+
 class Clocks : public Peripheral {
   public:
-    explicit Clocks(ClockOptions options = {});
+    explicit Clocks(ClockOptions options = FiveLargePllVariant());
     std::string Name() const override { return "clocks"; }
     bool Read(BusAccess& access) override { return registers.Read(access); }
     bool Write(BusAccess& access) override { return registers.Write(access); }

@@ -14,6 +14,7 @@ struct ElfSection {
     uint32_t address = 0;
     uint32_t offset = 0;  // in the file
     uint32_t size = 0;
+    uint32_t link = 0;           // sh_link
     std::vector<uint8_t> bytes;  // empty for sections without file contents (SHT_NOBITS)
 };
 
@@ -53,7 +54,8 @@ class ElfImage {
     // The loadable segment that holds the code (PT_LOAD, executable, linked at the entry
     // address); null when there is none.
     const ElfSegment* CodeSegment() const;
-    // Bytes of the file that back [address, address + size) of a section, or an error text.
+    // Bytes of the file that back [address, address + size) of an allocated section, or an error
+    // text.
     std::string ReadLinked(uint32_t address, uint32_t size, std::vector<uint8_t>& out) const;
     // True when the file carries relocation records (SHT_REL or SHT_RELA sections).
     bool HasRelocations() const;

@@ -55,6 +55,9 @@ class PhasedMemory : public SerialMemory {
   protected:
     // Number of command bytes (1 or 2) a command sent in this format has.
     virtual unsigned CommandBytes(LineFormat format) const;
+    // A memory in a continuous-read state takes a transaction without command phase as this
+    // command; return false to expect a command.
+    virtual bool ImpliedCommand(uint16_t& command, LineFormat& format);
     // The phases of a command in the memory's current state, or false with the reason why the
     // memory ignores it (unknown, wrong width for its mode, busy, ...).
     virtual bool Layout(uint16_t command, LineFormat format, CommandLayout& layout,
@@ -75,7 +78,7 @@ class PhasedMemory : public SerialMemory {
 
     Phase phase = Phase::Idle;
     bool selected = false;
-    CommandLayout layout;
+    CommandLayout shape;
     MemoryTransaction current;
     std::vector<MemoryTransaction> log;
 };

@@ -51,6 +51,7 @@ class GpioPorts : public Peripheral {
   private:
     RegisterFile registers;
     std::vector<std::vector<uint32_t>> setClearLog;
+    uint32_t pending[gpio::PortCount] = {};
 };
 
 class Hsiom : public Peripheral {

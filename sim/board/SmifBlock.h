@@ -116,7 +116,6 @@ class SmifBlock : public Peripheral {
     std::string WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes);
 
   private:
-    struct ActiveEntry;
     bool IsWindow(uint32_t address) const;
     bool BlockRead(BusAccess& access);
     bool BlockWrite(BusAccess& access);
@@ -137,6 +136,7 @@ class SmifBlock : public Peripheral {
     uint8_t DriveIn(LineFormat format, BusSegment::Phase phase);
     void DriveDummy(unsigned cycles, LineFormat format, BusSegment::Phase phase);
     BusSegment& Segment(BusSegment::Kind kind, LineFormat format, BusSegment::Phase phase);
+    bool Split(LineFormat format, BusSegment::Phase phase) const;
 
     // Memory mode.
     std::string WindowAccess(uint32_t address, uint32_t size, bool write,
@@ -161,6 +161,9 @@ class SmifBlock : public Peripheral {
     uint32_t headDone = 0;  // bytes of the head count entry already moved
     bool open = false;
     uint8_t openSelect = 0;
+    bool splitPending = false;  // dual-quad: first byte of a pair seen
+    uint8_t splitByte = 0;
+    size_t droppedTransactions = 0;
     unsigned txDrainCredit = 0;
     unsigned rxFillCredit = 0;
 

@@ -27,7 +27,7 @@ class SysTick : public Peripheral {
     bool Write(BusAccess& access) override;
 
     bool Running() const;
-    uint32_t Control() const;
+    uint32_t ControlValue() const;
     // Reload value at each start of the counter (control enable bit going from 0 to 1).
     const std::vector<uint32_t>& Starts() const { return starts; }
     void ClearStarts() { starts.clear(); }

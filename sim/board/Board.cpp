@@ -1,0 +1,432 @@
+#include "sim/board/Board.h"
+
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace boardsim {
+
+namespace {
+
+constexpr uint32_t PageSize = 0x1000;
+constexpr uint32_t StackPaint = 0xC5C5C5C5;
+constexpr uint32_t BreakpointInterrupt = 7;
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+const char* InterruptName(uint32_t number) {
+    switch (number) {
+        case 1:
+            return "undefined instruction";
+        case 2:
+            return "supervisor call";
+        case 3:
+            return "prefetch abort";
+        case 4:
+            return "data abort (unaligned or bad access)";
+        case 5:
+        case 6:
+            return "interrupt";
+        default:
+            return "exception";
+    }
+}
+
+const int CoreRegisterIds[16] = {UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
+                                 UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
+                                 UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+                                 UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_PC};
+
+}  // namespace
+
+// Glue between the emulator's C callbacks and the board.
+struct Board::Hooks {
+    struct Region {
+        Board* board;
+        uint32_t base;
+    };
+    std::vector<std::unique_ptr<Region>> regions;
+
+    static uint32_t Pc(uc_engine* uc) {
+        uint32_t pc = 0;
+        uc_reg_read(uc, UC_ARM_REG_PC, &pc);
+        return pc;
+    }
+
+    static uint64_t MmioRead(uc_engine* uc, uint64_t offset, unsigned size, void* user) {
+        auto* region = static_cast<Region*>(user);
+        uint32_t value = 0;
+        std::string error =
+            region->board->bus.Read(region->base + static_cast<uint32_t>(offset), size, value);
+        if (!error.empty()) {
+            region->board->StopRun(error + " by the instruction at " + Hex(Pc(uc)));
+        }
+        return value;
+    }
+
+    static void MmioWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t value,
+                          void* user) {
+        auto* region = static_cast<Region*>(user);
+        std::string error = region->board->bus.Write(region->base + static_cast<uint32_t>(offset),
+                                                     size, static_cast<uint32_t>(value));
+        if (!error.empty()) {
+            region->board->StopRun(error + " by the instruction at " + Hex(Pc(uc)));
+        }
+    }
+
+    static void Code(uc_engine*, uint64_t, uint32_t, void* user) {
+        ++static_cast<Board*>(user)->executed;
+    }
+
+    static void Interrupt(uc_engine* uc, uint32_t number, void* user) {
+        auto* board = static_cast<Board*>(user);
+        if (number == BreakpointInterrupt) {
+            board->breakpointHit = true;
+            uc_emu_stop(uc);
+            return;
+        }
+        board->StopRun(std::string(InterruptName(number)) + " (exception " +
+                       std::to_string(number) + ") at " + Hex(Pc(uc)));
+    }
+
+    static bool Invalid(uc_engine* uc, uc_mem_type type, uint64_t address, int size, int64_t value,
+                        void* user) {
+        auto* board = static_cast<Board*>(user);
+        auto at = static_cast<uint32_t>(address);
+        std::string what;
+        switch (type) {
+            case UC_MEM_WRITE_UNMAPPED:
+            case UC_MEM_WRITE_PROT:
+                what = "write of " + std::to_string(size) + " bytes (" +
+                       Hex(static_cast<uint32_t>(value)) + ") at unmapped address " + Hex(at);
+                break;
+            case UC_MEM_FETCH_UNMAPPED:
+            case UC_MEM_FETCH_PROT:
+                what = "instruction fetch at unmapped address " + Hex(at);
+                break;
+            default:
+                what = "read of " + std::to_string(size) + " bytes at unmapped address " + Hex(at);
+                break;
+        }
+        uint32_t guard = board->StackBase() - GuardSize;
+        if (at - guard < GuardSize) {
+            what += " (stack overflow)";
+        }
+        board->StopRun(what + " by the instruction at " + Hex(Pc(uc)));
+        return false;
+    }
+};
+
+Board::Board(BoardOptions boardOptions)
+    : options(std::move(boardOptions)),
+      hooks(std::make_unique<Hooks>()),
+      systick(*this),
+      clocks(options.clocks) {
+    smif[0] = std::make_unique<SmifBlock>(0, smif::Smif0Base, smif::Smif0Window);
+    smif[1] = std::make_unique<SmifBlock>(1, smif::Smif1Base, smif::Smif1Window);
+    for (auto& block : smif) {
+        bus.Claim(block->RegisterBase(), smif::BlockSize, *block);
+        bus.Claim(block->WindowBase(), smif::WindowSize, *block);
+    }
+    bus.Claim(gpio::PortBase, gpio::PortCount * gpio::PortStride, gpio);
+    bus.Claim(gpio::HsiomBase, gpio::PortCount * gpio::HsiomStride, hsiom);
+    bus.Claim(wdt::Base, PageSize, watchdog);
+    bus.Claim(systick::Base, 0x10, systick);
+    bus.Claim(0x40260000, 0x2000, clocks);
+    bus.Claim(clk::WatchCrystalControl, PageSize, clocks);
+
+    if ((options.ramBase | options.ramSize | options.stackSize) % PageSize != 0 ||
+        options.stackSize + GuardSize >= options.ramSize) {
+        initError = "RAM base, RAM size and stack size must be multiples of 4 KiB";
+        return;
+    }
+    uc_err err = uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &engine);
+    if (err != UC_ERR_OK) {
+        initError = std::string("cannot open the emulator: ") + uc_strerror(err);
+        engine = nullptr;
+        return;
+    }
+    // The M-class mode would force another core; the model is selected before any mapping.
+    err = uc_ctl_set_cpu_model(engine, UC_CPU_ARM_CORTEX_M0);
+    if (err == UC_ERR_OK) {
+        err = uc_mem_map(engine, options.ramBase, LoadableEnd() - options.ramBase, UC_PROT_ALL);
+    }
+    if (err == UC_ERR_OK) {
+        err = uc_mem_map(engine, StackBase(), options.stackSize, UC_PROT_READ | UC_PROT_WRITE);
+    }
+    if (err == UC_ERR_OK) {
+        err = uc_mem_map(engine, StopAddress, PageSize, UC_PROT_EXEC);
+    }
+    if (err != UC_ERR_OK) {
+        initError = std::string("cannot set up the emulator: ") + uc_strerror(err);
+        return;
+    }
+    MapRegions();
+    // Every hook goes in before the first run: hooks added later miss translated code.
+    uc_hook handle;
+    uc_hook_add(engine, &handle, UC_HOOK_CODE, reinterpret_cast<void*>(&Hooks::Code), this, 1, 0);
+    uc_hook_add(engine, &handle, UC_HOOK_INTR, reinterpret_cast<void*>(&Hooks::Interrupt), this, 1,
+                0);
+    uc_hook_add(engine, &handle, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(&Hooks::Invalid),
+                this, 1, 0);
+}
+
+Board::~Board() {
+    if (engine) {
+        uc_close(engine);
+    }
+}
+
+void Board::MapRegions() {
+    // Pages claimed by any model, merged into runs; each run is one MMIO mapping whose accesses
+    // go through the bus, which knows the exact registers.
+    std::vector<uint64_t> pages;
+    for (const Bus::Range& range : bus.Ranges()) {
+        uint64_t first = range.begin / PageSize;
+        uint64_t last = (uint64_t{range.begin} + range.size - 1) / PageSize;
+        for (uint64_t page = first; page <= last; ++page) {
+            pages.push_back(page);
+        }
+    }
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    for (size_t i = 0; i < pages.size();) {
+        size_t j = i + 1;
+        while (j < pages.size() && pages[j] == pages[j - 1] + 1) {
+            ++j;
+        }
+        auto base = static_cast<uint32_t>(pages[i] * PageSize);
+        hooks->regions.push_back(std::make_unique<Hooks::Region>(Hooks::Region{this, base}));
+        uc_err err = uc_mmio_map(engine, base, (j - i) * PageSize, &Hooks::MmioRead,
+                                 hooks->regions.back().get(), &Hooks::MmioWrite,
+                                 hooks->regions.back().get());
+        if (err != UC_ERR_OK && initError.empty()) {
+            initError = "cannot map registers at " + Hex(base) + ": " + uc_strerror(err);
+        }
+        i = j;
+    }
+}
+
+void Board::StopRun(const std::string& error) {
+    if (runError.empty()) {
+        runError = error;
+    }
+    if (engine) {
+        uc_emu_stop(engine);
+    }
+}
+
+bool Board::InRam(uint32_t address, uint32_t size) const {
+    uint64_t end = uint64_t{address} + size;
+    bool low = address >= options.ramBase && end <= LoadableEnd();
+    bool stack = address >= StackBase() && end <= RamEnd();
+    return low || stack;
+}
+
+std::string Board::Load(const ElfImage& image, uint32_t address) {
+    if (!initError.empty()) {
+        return initError;
+    }
+    const ElfSegment* segment = image.CodeSegment();
+    if (!segment) {
+        return "image has no executable load segment at its entry address";
+    }
+    if (address % 4 != 0) {
+        return "load address " + Hex(address) + " is not word-aligned";
+    }
+    if (!InRam(address, segment->memorySize) || address + segment->memorySize > LoadableEnd()) {
+        return "image of " + std::to_string(segment->memorySize) +
+               " bytes does not fit in RAM at " + Hex(address);
+    }
+    std::vector<uint8_t> bytes = segment->bytes;
+    bytes.resize(segment->memorySize, 0);
+    uc_mem_write(engine, address, bytes.data(), bytes.size());
+    symbols.clear();
+    for (const ElfSymbol& symbol : image.Symbols()) {
+        bool global = symbol.binding == 1 || symbol.binding == 2;
+        if (global && symbol.value - segment->address < segment->memorySize) {
+            ElfSymbol relocated = symbol;
+            relocated.value = address + (symbol.value - segment->address);
+            symbols.push_back(relocated);
+        }
+    }
+    loadAddress = address;
+    loaded = true;
+    haltedAtBreakpoint = false;
+    return {};
+}
+
+std::string Board::SymbolAddress(const std::string& name, uint32_t& address) const {
+    if (!loaded) {
+        return "no image loaded";
+    }
+    for (const ElfSymbol& symbol : symbols) {
+        if (symbol.name == name) {
+            address = symbol.value;
+            return {};
+        }
+    }
+    return "the image has no global symbol " + name + " in its code segment";
+}
+
+CallResult Board::Call(const std::string& entry, const std::vector<uint32_t>& arguments,
+                       uint64_t instructionBudget) {
+    uint32_t address = 0;
+    std::string error = SymbolAddress(entry, address);
+    if (!error.empty()) {
+        CallResult result;
+        result.error = error;
+        return result;
+    }
+    return CallAddress(address, arguments, instructionBudget);
+}
+
+CallResult Board::CallAddress(uint32_t address, const std::vector<uint32_t>& arguments,
+                              uint64_t instructionBudget) {
+    CallResult result;
+    if (!initError.empty()) {
+        result.error = initError;
+        return result;
+    }
+    if (arguments.size() > 4) {
+        result.error = "at most four arguments go in registers";
+        return result;
+    }
+    for (unsigned reg = 0; reg < 13; ++reg) {
+        uint32_t value = reg < arguments.size() ? arguments[reg] : 0;
+        uc_reg_write(engine, CoreRegisterIds[reg], &value);
+    }
+    uint32_t sp = RamEnd();
+    uint32_t lr = StopAddress | 1;
+    uc_reg_write(engine, UC_ARM_REG_SP, &sp);
+    uc_reg_write(engine, UC_ARM_REG_LR, &lr);
+    PaintStack();
+    haltedAtBreakpoint = false;
+    return Run(address, instructionBudget);
+}
+
+CallResult Board::Resume(uint64_t instructionBudget) {
+    if (!haltedAtBreakpoint) {
+        CallResult result;
+        result.error = "the core is not halted at a breakpoint";
+        return result;
+    }
+    haltedAtBreakpoint = false;
+    return Run(breakpointPc + 2, instructionBudget);
+}
+
+CallResult Board::Run(uint32_t startPc, uint64_t budget) {
+    CallResult result;
+    runError.clear();
+    breakpointHit = false;
+    uint64_t before = executed;
+    uc_err err = UC_ERR_OK;
+    if (budget > 0) {
+        // A count on every start: mixing counted and uncounted runs flushes translated code.
+        err = uc_emu_start(engine, startPc | 1, StopAddress, 0, budget);
+    }
+    result.instructions = executed - before;
+    result.pc = CoreRegister(15);
+    result.r0 = CoreRegister(0);
+    result.stackBytesUsed = MeasureStack();
+    if (!runError.empty()) {
+        result.outcome = CallResult::Outcome::Fault;
+        result.error = runError;
+    } else if (breakpointHit) {
+        result.outcome = CallResult::Outcome::Breakpoint;
+        haltedAtBreakpoint = true;
+        breakpointPc = result.pc;
+    } else if (err != UC_ERR_OK) {
+        result.outcome = CallResult::Outcome::Fault;
+        result.error =
+            std::string("emulator stopped: ") + uc_strerror(err) + " at " + Hex(result.pc);
+    } else if (result.pc == StopAddress) {
+        result.outcome = CallResult::Outcome::Returned;
+    } else if (result.instructions >= budget) {
+        result.outcome = CallResult::Outcome::BudgetExhausted;
+        result.error =
+            "instruction budget of " + std::to_string(budget) + " exhausted at " + Hex(result.pc);
+    } else {
+        result.outcome = CallResult::Outcome::Fault;
+        result.error = "core stopped at " + Hex(result.pc) + " for no known reason";
+    }
+    return result;
+}
+
+void Board::PaintStack() {
+    std::vector<uint32_t> paint(options.stackSize / 4, StackPaint);
+    uc_mem_write(engine, StackBase(), paint.data(), options.stackSize);
+}
+
+uint32_t Board::MeasureStack() const {
+    std::vector<uint32_t> words(options.stackSize / 4);
+    uc_mem_read(engine, StackBase(), words.data(), options.stackSize);
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] != StackPaint) {
+            return options.stackSize - static_cast<uint32_t>(i * 4);
+        }
+    }
+    return 0;
+}
+
+uint32_t Board::CoreRegister(unsigned number) const {
+    uint32_t value = 0;
+    if (engine && number < 16) {
+        uc_reg_read(engine, CoreRegisterIds[number], &value);
+    }
+    return value;
+}
+
+std::string Board::WriteRam(uint32_t address, const std::vector<uint8_t>& bytes) {
+    if (!engine || !InRam(address, static_cast<uint32_t>(bytes.size()))) {
+        return std::to_string(bytes.size()) + " bytes at " + Hex(address) + " are not in RAM";
+    }
+    uc_mem_write(engine, address, bytes.data(), bytes.size());
+    return {};
+}
+
+std::string Board::ReadRam(uint32_t address, uint32_t size, std::vector<uint8_t>& out) const {
+    if (!engine || !InRam(address, size)) {
+        return std::to_string(size) + " bytes at " + Hex(address) + " are not in RAM";
+    }
+    out.resize(size);
+    uc_mem_read(engine, address, out.data(), size);
+    return {};
+}
+
+std::string Board::BusRead(uint32_t address, unsigned size, uint32_t& value) {
+    return bus.Read(address, size, value);
+}
+
+std::string Board::BusWrite(uint32_t address, unsigned size, uint32_t value) {
+    return bus.Write(address, size, value);
+}
+
+std::string Board::ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out) {
+    for (auto& block : smif) {
+        if (address - block->WindowBase() < smif::WindowSize) {
+            return block->ReadWindow(address, size, out);
+        }
+    }
+    return Hex(address) + " is not in a memory window";
+}
+
+std::string Board::WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes) {
+    for (auto& block : smif) {
+        if (address - block->WindowBase() < smif::WindowSize) {
+            return block->WriteWindow(address, bytes);
+        }
+    }
+    return Hex(address) + " is not in a memory window";
+}
+
+void Board::AttachMemory(unsigned block, unsigned slot, std::shared_ptr<SerialMemory> memory) {
+    smif[block & 1]->Attach(slot, std::move(memory));
+}
+
+}  // namespace boardsim

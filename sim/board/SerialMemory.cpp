@@ -1,0 +1,10 @@
+#include "sim/board/SerialMemory.h"
+
+namespace boardsim {
+
+std::string DescribeFormat(LineFormat format) {
+    static const char* const lines[] = {"1", "2", "4", "8"};
+    return std::string(lines[format.width & 3]) + (format.ddr ? "D" : "S");
+}
+
+}  // namespace boardsim

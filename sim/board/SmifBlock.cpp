@@ -1,0 +1,543 @@
+#include "sim/board/SmifBlock.h"
+
+#include <cstdio>
+
+namespace boardsim {
+
+using namespace smif;
+
+namespace {
+
+std::string Hex(uint32_t value, int digits = 8) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+unsigned PushWidth(uint32_t offset) {
+    switch (offset) {
+        case TxPush2:
+        case RxPop2:
+            return 2;
+        case TxPush4:
+        case RxPop4:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+bool IsPush(uint32_t offset) {
+    return offset == TxPush1 || offset == TxPush2 || offset == TxPush4 || offset == TxPush1Paired;
+}
+
+bool IsPop(uint32_t offset) {
+    return offset == RxPop1 || offset == RxPop2 || offset == RxPop4;
+}
+
+// Transactions kept in the log; a long verify through the window must not eat the memory.
+constexpr size_t LogLimit = 1u << 16;
+
+}  // namespace
+
+std::vector<uint8_t> SmifTransaction::OutBytes() const {
+    std::vector<uint8_t> out;
+    for (const BusSegment& segment : segments) {
+        if (segment.kind == BusSegment::Kind::Out) {
+            out.insert(out.end(), segment.bytes.begin(), segment.bytes.end());
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> SmifTransaction::InBytes() const {
+    std::vector<uint8_t> in;
+    for (const BusSegment& segment : segments) {
+        if (segment.kind == BusSegment::Kind::In) {
+            in.insert(in.end(), segment.bytes.begin(), segment.bytes.end());
+        }
+    }
+    return in;
+}
+
+unsigned SmifTransaction::DummyCycles() const {
+    unsigned cycles = 0;
+    for (const BusSegment& segment : segments) {
+        cycles += segment.cycles;
+    }
+    return cycles;
+}
+
+SmifBlock::SmifBlock(unsigned blockIndex, uint32_t registerBase, uint32_t windowBase)
+    : index(blockIndex), base(registerBase), window(windowBase) {
+    DefineRegisters();
+}
+
+std::string SmifBlock::Name() const {
+    return "SMIF" + std::to_string(index);
+}
+
+void SmifBlock::DefineRegisters() {
+    registers.Define(base + Control, "SMIF_CONTROL", 0x300).onWrite =
+        [this](uint32_t o, uint32_t n) { OnControlWrite(o, n); };
+    registers.Define(base + State, "SMIF_STATE", 0, RegisterFile::ReadOnly).onRead = [this] {
+        return ReadState();
+    };
+    registers.Define(base + CmdQueueLevel, "CMD_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
+        [this] { return static_cast<uint32_t>(commandQueue.size()); };
+    registers.Define(base + TxQueueControl, "TX_QUEUE_CONTROL");
+    registers.Define(base + TxQueueLevel, "TX_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
+        [this] { return ReadTxLevel(); };
+    registers.Define(base + RxQueueControl, "RX_QUEUE_CONTROL");
+    registers.Define(base + RxQueueLevel, "RX_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
+        [this] { return ReadRxLevel(); };
+    const uint32_t cacheControls[] = {CacheAControl, CacheBControl};
+    const uint32_t cacheCommands[] = {CacheACommand, CacheBCommand};
+    for (unsigned cache = 0; cache < 2; ++cache) {
+        std::string letter = cache == 0 ? "A" : "B";
+        registers.Define(base + cacheControls[cache], "CACHE_" + letter + "_CONTROL", CacheEnable);
+        auto& command =
+            registers.Define(base + cacheCommands[cache], "CACHE_" + letter + "_COMMAND");
+        command.onWrite = [this, cache](uint32_t, uint32_t value) {
+            if (value & CacheInvalidate) {
+                caches[cache].clear();
+                ++invalidations[cache];
+            }
+            // The invalidate bit clears itself.
+            registers.Poke(base + (cache == 0 ? CacheACommand : CacheBCommand), 0);
+        };
+    }
+    registers.Define(base + IrqMask, "IRQ_MASK");
+    DefineSlot(0);
+    DefineSlot(1);
+}
+
+void SmifBlock::DefineSlot(unsigned slot) {
+    uint32_t at = base + Slot0 + slot * SlotStride;
+    std::string prefix = "slot " + std::to_string(slot) + " ";
+    registers.Define(at + DevControl, prefix + "DEV_CONTROL");
+    registers.Define(at + DevBase, prefix + "DEV_BASE").writableMask = 0xFFFFFF00;
+    registers.Define(at + DevMask, prefix + "DEV_MASK");
+    registers.Define(at + DevAddrControl, prefix + "DEV_ADDR_CONTROL");
+    static const struct {
+        uint32_t offset;
+        const char* name;
+    } sequence[] = {
+        {ReadCmd, "READ_CMD"},     {ReadAddr, "READ_ADDR"},     {ReadMode, "READ_MODE"},
+        {ReadDummy, "READ_DUMMY"}, {ReadData, "READ_DATA"},     {ReadCrc, "READ_CRC"},
+        {ReadBound, "READ_BOUND"}, {WriteCmd, "WRITE_CMD"},     {WriteAddr, "WRITE_ADDR"},
+        {WriteMode, "WRITE_MODE"}, {WriteDummy, "WRITE_DUMMY"}, {WriteData, "WRITE_DATA"},
+        {WriteAux, "WRITE_AUX"},
+    };
+    for (const auto& reg : sequence) {
+        registers.Define(at + reg.offset, prefix + reg.name);
+    }
+}
+
+void SmifBlock::Attach(unsigned slot, std::shared_ptr<SerialMemory> memory) {
+    memories[slot & 1] = std::move(memory);
+}
+
+SerialMemory* SmifBlock::Memory(unsigned slot) const {
+    return memories[slot & 1].get();
+}
+
+uint32_t SmifBlock::Peek(uint32_t offset) const {
+    return registers.Peek(base + offset);
+}
+
+void SmifBlock::Poke(uint32_t offset, uint32_t value) {
+    registers.Poke(base + offset, value);
+}
+
+bool SmifBlock::Enabled() const {
+    return (Peek(Control) & ControlEnable) != 0;
+}
+
+bool SmifBlock::MemoryMode() const {
+    return (Peek(Control) & ControlMemoryMode) != 0;
+}
+
+bool SmifBlock::Busy() const {
+    return !commandQueue.empty() || options.busyStateReads != 0;
+}
+
+void SmifBlock::ClearLogs() {
+    transactions.clear();
+    queueAccesses.clear();
+    registerWrites.clear();
+    diagnostics.clear();
+}
+
+void SmifBlock::Diagnose(std::string text) {
+    if (diagnostics.size() < LogLimit) {
+        diagnostics.push_back(Name() + ": " + std::move(text));
+    }
+}
+
+bool SmifBlock::IsWindow(uint32_t address) const {
+    return address - window < WindowSize;
+}
+
+bool SmifBlock::Read(BusAccess& access) {
+    if (IsWindow(access.address)) {
+        std::vector<uint8_t> bytes;
+        access.fault = WindowAccess(access.address, access.size, false, bytes);
+        access.value = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            access.value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+        }
+        return true;
+    }
+    return BlockRead(access);
+}
+
+bool SmifBlock::Write(BusAccess& access) {
+    if (IsWindow(access.address)) {
+        std::vector<uint8_t> bytes;
+        for (unsigned i = 0; i < access.size; ++i) {
+            bytes.push_back(static_cast<uint8_t>(access.value >> (8 * i)));
+        }
+        access.fault = WindowAccess(access.address, access.size, true, bytes);
+        return true;
+    }
+    return BlockWrite(access);
+}
+
+bool SmifBlock::BlockRead(BusAccess& access) {
+    uint32_t offset = access.address - base;
+    if (IsPush(offset) || offset == CmdQueuePush) {
+        access.fault = "queue push register " + Hex(offset, 3) + " is write-only";
+        return true;
+    }
+    if (IsPop(offset)) {
+        Pop(offset, access);
+        return true;
+    }
+    return registers.Read(access);
+}
+
+bool SmifBlock::BlockWrite(BusAccess& access) {
+    uint32_t offset = access.address - base;
+    bool claimed = offset == CmdQueuePush || IsPush(offset) || IsPop(offset) ||
+                   registers.Contains(access.address);
+    if (!claimed) {
+        return false;
+    }
+    registerWrites.push_back({offset, access.value});
+    if (offset == CmdQueuePush) {
+        if (access.size != 4) {
+            access.fault =
+                "CMD_QUEUE_PUSH written with a " + std::to_string(access.size) + "-byte access";
+        } else if (commandQueue.size() >= CommandQueueDepth) {
+            access.fault = "command queue overflow (entry " + Hex(access.value) + ")";
+        } else {
+            queueAccesses.push_back({offset, access.value});
+            commandQueue.push_back(access.value);
+            Pump();
+        }
+        return true;
+    }
+    if (IsPush(offset)) {
+        Push(offset, access);
+        return true;
+    }
+    if (IsPop(offset)) {
+        access.fault = "queue pop register " + Hex(offset, 3) + " is read-only";
+        return true;
+    }
+    return registers.Write(access);
+}
+
+void SmifBlock::Push(uint32_t offset, BusAccess& access) {
+    unsigned width = PushWidth(offset);
+    if (access.size < width) {
+        access.fault = "transmit push of " + std::to_string(width) + " bytes written with a " +
+                       std::to_string(access.size) + "-byte access";
+        return;
+    }
+    if (txQueue.size() + width > DataQueueDepth) {
+        access.fault = "transmit queue overflow: " + std::to_string(width) + " bytes pushed, " +
+                       std::to_string(DataQueueDepth - txQueue.size()) + " free";
+        return;
+    }
+    queueAccesses.push_back({offset, access.value});
+    for (unsigned i = 0; i < width; ++i) {
+        txQueue.push_back(static_cast<uint8_t>(access.value >> (8 * i)));
+    }
+    Pump();
+}
+
+void SmifBlock::Pop(uint32_t offset, BusAccess& access) {
+    unsigned width = PushWidth(offset);
+    if (rxQueue.size() < width) {
+        access.fault = "receive queue underflow: " + std::to_string(width) + " bytes popped, " +
+                       std::to_string(rxQueue.size()) + " waiting";
+        return;
+    }
+    uint32_t value = 0;
+    for (unsigned i = 0; i < width; ++i) {
+        value |= static_cast<uint32_t>(rxQueue.front()) << (8 * i);
+        rxQueue.pop_front();
+    }
+    queueAccesses.push_back({offset, value});
+    access.value = value;
+    Pump();
+}
+
+void SmifBlock::OnControlWrite(uint32_t oldValue, uint32_t newValue) {
+    if ((oldValue & ControlEnable) && !(newValue & ControlEnable)) {
+        // Disabling the block drops whatever was queued and releases the memories.
+        if (open) {
+            Close();
+        }
+        commandQueue.clear();
+        txQueue.clear();
+        rxQueue.clear();
+        headDone = 0;
+    }
+    if (((oldValue ^ newValue) & ControlMemoryMode) && !commandQueue.empty()) {
+        Diagnose("mode changed with " + std::to_string(commandQueue.size()) +
+                 " command queue entries pending");
+    }
+    Pump();
+}
+
+uint32_t SmifBlock::ReadState() {
+    if (options.busyStateReads != 0) {
+        if (options.busyStateReads != ~0u) {
+            --options.busyStateReads;
+        }
+        return StateBusy;
+    }
+    return commandQueue.empty() ? 0 : StateBusy;
+}
+
+uint32_t SmifBlock::ReadTxLevel() {
+    txDrainCredit = options.txDrainPerLevelRead;
+    Pump();
+    return static_cast<uint32_t>(txQueue.size());
+}
+
+uint32_t SmifBlock::ReadRxLevel() {
+    rxFillCredit = options.rxFillPerLevelRead;
+    Pump();
+    return static_cast<uint32_t>(rxQueue.size());
+}
+
+void SmifBlock::Pump() {
+    if (!Enabled() || MemoryMode() || options.stallCommandQueue) {
+        return;
+    }
+    while (!commandQueue.empty() && StepEntry()) {
+    }
+}
+
+bool SmifBlock::StepEntry() {
+    uint32_t entry = commandQueue.front();
+    LineFormat format{EntryWidth(entry), EntryDdr(entry)};
+    bool octalDdr = format.width == 3 && format.ddr;
+    auto finish = [&] {
+        if (EntryIsLast(entry)) {
+            Close();
+        }
+        commandQueue.pop_front();
+        headDone = 0;
+        return true;
+    };
+    switch (EntryKindOf(entry)) {
+        case EntryKind::Byte:
+            Open(EntrySelect(entry));
+            if (octalDdr) {
+                DriveOut(static_cast<uint8_t>(EntryPayload(entry) >> 8), format,
+                         BusSegment::Phase::Unknown);
+            }
+            DriveOut(static_cast<uint8_t>(EntryPayload(entry)), format, BusSegment::Phase::Unknown);
+            return finish();
+        case EntryKind::TxCount: {
+            Open(EntrySelect(entry));
+            uint32_t total = (EntryPayload(entry) + 1) * (octalDdr ? 2 : 1);
+            bool limited = options.txDrainPerLevelRead != 0;
+            while (headDone < total && !txQueue.empty() && !options.stallTransmit &&
+                   (!limited || txDrainCredit > 0)) {
+                DriveOut(txQueue.front(), format, BusSegment::Phase::Unknown);
+                txQueue.pop_front();
+                ++headDone;
+                if (limited) {
+                    --txDrainCredit;
+                }
+            }
+            return headDone == total ? finish() : false;
+        }
+        case EntryKind::RxCount: {
+            Open(EntrySelect(entry));
+            uint32_t total = (EntryPayload(entry) + 1) * (octalDdr ? 2 : 1);
+            bool limited = options.rxFillPerLevelRead != 0;
+            while (headDone < total && rxQueue.size() < DataQueueDepth && !options.stallReceive &&
+                   (!limited || rxFillCredit > 0)) {
+                rxQueue.push_back(DriveIn(format, BusSegment::Phase::Unknown));
+                ++headDone;
+                if (limited) {
+                    --rxFillCredit;
+                }
+            }
+            return headDone == total ? finish() : false;
+        }
+        case EntryKind::Dummy:
+            if (!open) {
+                Diagnose("dummy entry " + Hex(entry) + " outside a transaction");
+            } else {
+                DriveDummy(EntryPayload(entry) + 1, format, BusSegment::Phase::Unknown);
+            }
+            return finish();
+        case EntryKind::Release:
+            if (open) {
+                Close();
+            }
+            commandQueue.pop_front();
+            headDone = 0;
+            return true;
+        default:
+            Diagnose("entry " + Hex(entry) + " of unknown kind dropped");
+            commandQueue.pop_front();
+            headDone = 0;
+            return true;
+    }
+}
+
+void SmifBlock::Open(uint8_t select) {
+    if (open && select == openSelect) {
+        return;
+    }
+    if (open) {
+        Diagnose("slave select changed from " + std::to_string(openSelect) + " to " +
+                 std::to_string(select) + " inside a transaction");
+        Close();
+    }
+    if ((select & 3) == 0) {
+        Diagnose("entry selects no memory");
+    }
+    open = true;
+    openSelect = select & 3;
+    splitPending = false;
+    if (transactions.size() < LogLimit) {
+        transactions.push_back({openSelect, MemoryMode(), 0, false, {}});
+    } else {
+        ++droppedTransactions;
+    }
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        if ((openSelect >> slot) & 1) {
+            if (memories[slot]) {
+                memories[slot]->Select();
+            } else {
+                Diagnose("slot " + std::to_string(slot) + " selected but no memory attached");
+            }
+        }
+    }
+}
+
+void SmifBlock::Close() {
+    if (splitPending) {
+        Diagnose("dual-quad phase ended on half a byte pair");
+        splitPending = false;
+    }
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        if (((openSelect >> slot) & 1) && memories[slot]) {
+            memories[slot]->Deselect();
+        }
+    }
+    if (droppedTransactions == 0 && !transactions.empty()) {
+        transactions.back().closed = true;
+    }
+    open = false;
+}
+
+BusSegment& SmifBlock::Segment(BusSegment::Kind kind, LineFormat format, BusSegment::Phase phase) {
+    static BusSegment discard;
+    if (droppedTransactions != 0 || transactions.empty()) {
+        discard = BusSegment();
+        return discard;
+    }
+    auto& segments = transactions.back().segments;
+    if (segments.empty() || kind == BusSegment::Kind::Dummy || segments.back().kind != kind ||
+        !(segments.back().format == format) || segments.back().phase != phase) {
+        segments.push_back({kind, phase, format, {}, 0});
+    }
+    return segments.back();
+}
+
+bool SmifBlock::Split(LineFormat format, BusSegment::Phase phase) const {
+    // Two memories side by side on eight lines: each clock of an octal data phase carries a
+    // nibble for each of them.
+    return openSelect == 3 && format.width == 3 &&
+           (phase == BusSegment::Phase::Unknown || phase == BusSegment::Phase::Data);
+}
+
+void SmifBlock::DriveOut(uint8_t value, LineFormat format, BusSegment::Phase phase) {
+    Segment(BusSegment::Kind::Out, format, phase).bytes.push_back(value);
+    if (Split(format, phase)) {
+        if (!splitPending) {
+            splitPending = true;
+            splitByte = value;
+            return;
+        }
+        splitPending = false;
+        LineFormat quad{2, format.ddr};
+        uint8_t first = static_cast<uint8_t>((splitByte & 0x0F) << 4 | (value & 0x0F));
+        uint8_t second = static_cast<uint8_t>((splitByte & 0xF0) | (value >> 4));
+        if (memories[0]) {
+            memories[0]->Receive(first, quad);
+        }
+        if (memories[1]) {
+            memories[1]->Receive(second, quad);
+        }
+        return;
+    }
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        if (((openSelect >> slot) & 1) && memories[slot]) {
+            memories[slot]->Receive(value, format);
+        }
+    }
+}
+
+uint8_t SmifBlock::DriveIn(LineFormat format, BusSegment::Phase phase) {
+    uint8_t value = 0xFF;
+    if (Split(format, phase)) {
+        if (splitPending) {
+            splitPending = false;
+            value = splitByte;
+        } else {
+            LineFormat quad{2, format.ddr};
+            uint8_t low = memories[0] ? memories[0]->Send(quad) : 0xFF;
+            uint8_t high = memories[1] ? memories[1]->Send(quad) : 0xFF;
+            value = static_cast<uint8_t>((high & 0xF0) | (low >> 4));
+            splitByte = static_cast<uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
+            splitPending = true;
+        }
+    } else {
+        unsigned drivers = 0;
+        for (unsigned slot = 0; slot < 2; ++slot) {
+            if (((openSelect >> slot) & 1) && memories[slot]) {
+                value &= memories[slot]->Send(format);
+                ++drivers;
+            }
+        }
+        if (drivers > 1) {
+            Diagnose("two memories drive the same data lines in " + DescribeFormat(format));
+        }
+    }
+    Segment(BusSegment::Kind::In, format, phase).bytes.push_back(value);
+    return value;
+}
+
+void SmifBlock::DriveDummy(unsigned cycles, LineFormat format, BusSegment::Phase phase) {
+    Segment(BusSegment::Kind::Dummy, format, phase).cycles += cycles;
+    LineFormat seen = Split(format, phase) ? LineFormat{2, format.ddr} : format;
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        if (((openSelect >> slot) & 1) && memories[slot]) {
+            memories[slot]->Dummy(cycles, seen);
+        }
+    }
+}
+
+}  // namespace boardsim
