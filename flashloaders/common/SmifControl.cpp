@@ -41,11 +41,12 @@ uint32_t ApplyConfig(uint32_t control, const SmifBlockConfig& config) {
         const uint32_t mask = FieldMask(f.shift, f.width);
         control = (control & ~mask) | ((uint32_t{f.value} << f.shift) & mask);
     }
-    control &= ~(FieldMask(8, 1) | FieldMask(5, 3));
-    if (config.bit8AndBits5to7 != 0xFF) {
-        control |= FieldMask(8, 1) | ((uint32_t{config.bit8AndBits5to7} << 5) & FieldMask(5, 3));
+    // 0xFF leaves bit 8 clear and bits 5..7 as they are.
+    if (config.bit8AndBits5to7 == 0xFF) {
+        return control & ~FieldMask(8, 1);
     }
-    return control;
+    control &= ~FieldMask(5, 3);
+    return control | FieldMask(8, 1) | ((uint32_t{config.bit8AndBits5to7} << 5) & FieldMask(5, 3));
 }
 
 void InvalidateCaches(uint32_t base) {

@@ -26,3 +26,24 @@ flash_image(NAME smif-driver-test-alt
   OPTIONS ${CMAKE_CURRENT_LIST_DIR}/smif-driver/OptionsAlt.h
   ENTRIES ${SMIF_DRIVER_TEST_ENTRIES}
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/smif-driver/DriverTestEntries.cpp)
+
+# Deliberately broken images: the build must refuse each one, for the reason given. Built by the
+# target layout-check-selftest (run by ctest), never by the normal build.
+set(faults ${CMAKE_CURRENT_LIST_DIR}/layout-faults)
+flash_image(NAME fault-pointer-table KIND INIT_ONLY ENTRIES Init AT_LINK
+  SOURCES ${faults}/PointerTable.cpp EXPECT_FAULT "image needs load-time fix-ups")
+flash_image(NAME fault-function-table KIND INIT_ONLY ENTRIES Init AT_LINK
+  SOURCES ${faults}/FunctionTable.cpp EXPECT_FAULT "image needs load-time fix-ups")
+flash_image(NAME fault-absolute-literal KIND INIT_ONLY ENTRIES Init
+  SOURCES ${faults}/AbsoluteLiteral.cpp EXPECT_FAULT "PrgCode differs when linked at")
+flash_image(NAME fault-extra-global KIND INIT_ONLY ENTRIES Init
+  SOURCES ${faults}/ExtraGlobal.cpp EXPECT_FAULT "global symbols that are not entry points: Exported")
+flash_image(NAME fault-missing-entry KIND INIT_ONLY ENTRIES Init UnInit
+  SOURCES ${faults}/ExtraGlobal.cpp EXPECT_FAULT "missing global symbols: UnInit")
+flash_image(NAME fault-thumb2 KIND INIT_ONLY ENTRIES Init
+  SOURCES ${faults}/Thumb2Instruction.cpp EXPECT_FAULT "instructions outside the Cortex-M0 set")
+flash_image(NAME fault-descriptor-version KIND FLASH_ALGORITHM MARKERS ENTRIES Init
+  SOURCES ${faults}/BadDescriptor.cpp EXPECT_FAULT "FlashDevice.Vers is not 0x0101")
+flash_image(NAME fault-descriptor-sectors KIND FLASH_ALGORITHM MARKERS ENTRIES Init
+  SOURCES ${faults}/BadDescriptor.cpp
+  EXPECT_FAULT "FlashDevice sector list does not end with its second entry")
