@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -30,7 +31,9 @@ class UARTConnectorTest : public ::testing::Test {
     // Collects count bytes through WaitForReceivedBytes and Receive; stops at the first error.
     std::vector<uint8_t> ReceiveBytes(size_t count, std::string* error = nullptr) {
         std::vector<uint8_t> got;
-        for (int wait = 0; got.size() < count && wait < 200; ++wait) {
+        auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(CPtyPeer::kPatienceMs);
+        while (got.size() < count && std::chrono::steady_clock::now() < end) {
             if (!connector.WaitForReceivedBytes(100)) {
                 continue;
             }
@@ -52,7 +55,7 @@ class UARTConnectorTest : public ::testing::Test {
     // Waits until at least count bytes are unread, without taking them.
     bool WaitForUnread(uint32_t count) {
         std::vector<uint8_t> buffer(count);
-        for (int wait = 0; wait < 200; ++wait) {
+        for (int wait = 0; wait < CPtyPeer::kPatienceMs / 10; ++wait) {
             uint32_t n = 0;
             if (!connector.Receive(buffer.data(), count, &n, 1).empty()) {
                 return false;
