@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -243,8 +244,19 @@ TEST_F(UARTConnectorTest, TransmitOverflowWhilePeerIsNotReading) {
     EXPECT_EQ("", connector.Disconnect());
 }
 
-// Each connector must give the device back (threads ended, port closed) when destroyed.
+size_t CountOpenDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// Each connector must give the device back (threads ended, port and events closed) when
+// destroyed.
 TEST_F(UARTConnectorTest, DestructionReleasesThePort) {
+    const size_t descriptorsBefore = CountOpenDescriptors();
     for (int i = 0; i < 5; ++i) {
         CUARTConnector other;
         CCommunicationParameters parameters;
@@ -252,7 +264,11 @@ TEST_F(UARTConnectorTest, DestructionReleasesThePort) {
         ASSERT_EQ("", other.Connect(parameters, nullptr, nullptr));
         ASSERT_EQ("", other.Transmit(CountingBytes(100).data(), 100));
         EXPECT_EQ(CountingBytes(100), peer.Read(100));
+        if (i % 2 == 0) {
+            EXPECT_EQ("", other.Disconnect());
+        }
     }
+    EXPECT_EQ(descriptorsBefore, CountOpenDescriptors());
 }
 
 TEST(UARTConnectorPort, PortsThatCannotBeUsed) {
