@@ -72,7 +72,8 @@ TEST(HcdRecordRead, TextsCarryNoLineFeed) {
                  "Wrong HCD file format trying to read the command information");
     EXPECT_STREQ(HcdReadStatusText(HcdReadStatus::BadAddress),
                  "Wrong HCD file format trying to read 32-bit address");
-    EXPECT_STREQ(HcdReadStatusText(HcdReadStatus::ShortData), "Not enough HCD data bytes in record");
+    EXPECT_STREQ(HcdReadStatusText(HcdReadStatus::ShortData),
+                 "Not enough HCD data bytes in record");
     EXPECT_STREQ(HcdReadStatusText(HcdReadStatus::EndOfFile), "");
 }
 
@@ -102,8 +103,7 @@ TEST(FirmwareImageHcd, LaunchOutsideTheDataIsNotKept) {
     TempDir dir;
     CFirmwareImage image;
     uint32_t launch = 1;
-    std::string path =
-        dir.WriteBytes("o.hcd", Concat({HcdWrite(0x100, {1}), HcdLaunch(0x5000)}));
+    std::string path = dir.WriteBytes("o.hcd", Concat({HcdWrite(0x100, {1}), HcdLaunch(0x5000)}));
     ASSERT_EQ(image.LoadHcd(path.c_str(), &launch, true), "");
     EXPECT_EQ(launch, 0x5000u);
     EXPECT_FALSE(image.HasLaunchAddress());
@@ -130,9 +130,11 @@ TEST(FirmwareImageHcd, ErrorsKeepWhatWasReadBefore) {
 
 TEST(CollectionHcd, StopsAtTheFirstLaunchRecord) {
     TempDir dir;
-    std::string path = dir.WriteBytes(
-        "c.hcd", Concat({HcdWrite(0x100, {1, 2}), HcdWrite(0x102, {3}), HcdLaunch(0x100),
-                         HcdWrite(0x300, {4}), {0xFF}}));
+    std::string path = dir.WriteBytes("c.hcd", Concat({HcdWrite(0x100, {1, 2}),
+                                                       HcdWrite(0x102, {3}),
+                                                       HcdLaunch(0x100),
+                                                       HcdWrite(0x300, {4}),
+                                                       {0xFF}}));
     CMemoryBlockCollection collection;
     ASSERT_EQ(collection.LoadHcd(path.c_str()), "");
     EXPECT_EQ(collection.GetCount(), 2u);  // no merging
@@ -166,10 +168,10 @@ TEST(HcdWriter, CutsBlocksIntoRecordsOfTheMaximum) {
     EXPECT_EQ(writer.WriteRam(block, 240), "");
     EXPECT_EQ(writer.WriteLaunch(0x20004), "");
     EXPECT_EQ(writer.Close(), "");
-    std::vector<uint8_t> expected = Concat(
-        {HcdWrite(0x20000, {data.begin(), data.begin() + 240}),
-         HcdWrite(0x200F0, {data.begin() + 240, data.begin() + 480}),
-         HcdWrite(0x201E0, {data.begin() + 480, data.end()}), HcdLaunch(0x20004)});
+    std::vector<uint8_t> expected =
+        Concat({HcdWrite(0x20000, {data.begin(), data.begin() + 240}),
+                HcdWrite(0x200F0, {data.begin() + 240, data.begin() + 480}),
+                HcdWrite(0x201E0, {data.begin() + 480, data.end()}), HcdLaunch(0x20004)});
     EXPECT_EQ(ReadBytes(dir.Path("w.hcd")), expected);
 }
 

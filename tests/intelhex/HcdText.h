@@ -21,7 +21,9 @@ inline std::vector<uint8_t> HcdWrite(uint32_t address, const std::vector<uint8_t
     return HcdRecordBytes(0x4C, address, data);
 }
 
-inline std::vector<uint8_t> HcdLaunch(uint32_t address) { return HcdRecordBytes(0x4E, address, {}); }
+inline std::vector<uint8_t> HcdLaunch(uint32_t address) {
+    return HcdRecordBytes(0x4E, address, {});
+}
 
 inline std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> all;

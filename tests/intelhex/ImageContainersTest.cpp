@@ -60,8 +60,8 @@ TEST(MemoryBlockCollection, MergeAndSplit) {
     source.Add(Block(0x2000, {7}));
     CMemoryBlockCollection out;
     EXPECT_EQ(CMemoryBlockCollection::MergeAndSplit(source, out, 20, true), "");
-    EXPECT_EQ(Layout(out.Blocks()),
-              (std::vector<std::pair<uint32_t, uint32_t>>{{0x1000, 20}, {0x1014, 12}, {0x2000, 1}}));
+    EXPECT_EQ(Layout(out.Blocks()), (std::vector<std::pair<uint32_t, uint32_t>>{
+                                        {0x1000, 20}, {0x1014, 12}, {0x2000, 1}}));
     EXPECT_EQ(out.Blocks()[1].GetData()[0], 20);
 
     EXPECT_EQ(CMemoryBlockCollection::MergeAndSplit(source, out, 0, false), "");
@@ -121,8 +121,9 @@ TEST(MemoryBlockCollection, LongBlocksAreSavedIn32ByteLines) {
 
 TEST(FirmwareImage, ContiguousRecordsFormOneRangeAndGapsStartAnother) {
     TempDir dir;
-    std::string path = dir.Write("r.hex", HexData(0, Sequence(16)) + HexData(0x10, Sequence(16, 16)) +
-                                              HexData(0x21, {0xAA}) + kHexEnd);
+    std::string path =
+        dir.Write("r.hex", HexData(0, Sequence(16)) + HexData(0x10, Sequence(16, 16)) +
+                               HexData(0x21, {0xAA}) + kHexEnd);
     CFirmwareImage image;
     ASSERT_EQ(image.LoadIntelHex(path.c_str(), true, false), "");
     EXPECT_EQ(Layout(image.GetBlocks()),
@@ -156,8 +157,8 @@ TEST(FirmwareImage, OverlapIsRefusedUnlessAllowed) {
 
 TEST(FirmwareImage, RunsCrossingTheWholeAddressSpaceEdgeStayApart) {
     TempDir dir;
-    std::string path = dir.Write("e.hex", HexUpper(0xFFFF) + HexData(0xFFFE, {1, 2}) +
-                                              HexUpper(0) + HexData(0, {3}) + kHexEnd);
+    std::string path = dir.Write("e.hex", HexUpper(0xFFFF) + HexData(0xFFFE, {1, 2}) + HexUpper(0) +
+                                              HexData(0, {3}) + kHexEnd);
     CFirmwareImage image;
     ASSERT_EQ(image.LoadIntelHex(path.c_str(), true, false), "");
     EXPECT_EQ(Layout(image.GetBlocks()),

@@ -45,8 +45,10 @@ TEST(IntelHexReader, AppliesEachAddressingMode) {
     std::string error;
     std::vector<Record> records = ReadAll(path, &error);
     EXPECT_EQ(error, "");
-    std::vector<Record> expected = {{0x00000010, {1, 2}}, {0x0012FFFF, {3}},
-                                    {0x00010004, {4}},    {0x00010010, {5}},
+    std::vector<Record> expected = {{0x00000010, {1, 2}},
+                                    {0x0012FFFF, {3}},
+                                    {0x00010004, {4}},
+                                    {0x00010010, {5}},
                                     {0x00000020, {6}}};  // nothing after the end record
     EXPECT_EQ(records, expected);
 }
@@ -125,7 +127,7 @@ TEST(IntelHexGenerator, OutOfRangeLineMaximaAreBounded) {
     std::vector<uint8_t> data(300, 0xA5);
     {
         CIntelHexGenerator generator(dir.Path("out.hex").c_str());
-        EXPECT_EQ(generator.WriteData(data.data(), 20, 0, nullptr, 0), 20);     // 16 + 4
+        EXPECT_EQ(generator.WriteData(data.data(), 20, 0, nullptr, 0), 20);          // 16 + 4
         EXPECT_EQ(generator.WriteData(data.data(), 300, 0x100, nullptr, 999), 300);  // 255 + 45
     }
     std::string d16(HexData(0, std::vector<uint8_t>(16, 0xA5)));
@@ -155,9 +157,9 @@ TEST(IntelHexGenerator, AppendCopiesRecordsAndRestatesTheUpperAddress) {
         EXPECT_EQ(generator.WriteListingLines(texts, 0x100, 4, "> "), 2);
     }
     uint8_t byte = 0x77;
-    EXPECT_EQ(ReadText(dir.Path("out.hex")),
-              HexUpper(0) + HexData(0x20, {byte}) + HexUpper(5) + HexData(0x10, {1, 2}) +
-                  HexUpper(0) + HexData(0x30, {byte}) + kHexEnd);
+    EXPECT_EQ(ReadText(dir.Path("out.hex")), HexUpper(0) + HexData(0x20, {byte}) + HexUpper(5) +
+                                                 HexData(0x10, {1, 2}) + HexUpper(0) +
+                                                 HexData(0x30, {byte}) + kHexEnd);
     EXPECT_EQ(ReadText(listing), "00000020  first\n00000100  > a\n00000104  > b\n");
 }
 
@@ -179,9 +181,9 @@ TEST(IntelHexFileChecks, ValidityNeedsEveryLineAndTheEndRecord) {
     std::string noEnd = dir.Write("noend.hex", HexData(0, {1}));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(basics.IsValidIntelHexFile(true, noEnd.c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "IsValidIntelHexFile: No end of data record (:00000001FF) found in file " + noEnd +
-                  "!\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "IsValidIntelHexFile: No end of data record (:00000001FF) found in file " + noEnd + "!\n");
 
     std::string bad = dir.Write("bad.hex", "junk\n" + kHexEnd);
     testing::internal::CaptureStderr();
@@ -202,10 +204,10 @@ TEST(IntelHexFileChecks, AddressRangeFollowsEveryAddressingMode) {
     TempDir dir;
     CIntelHexBasics basics;
     uint32_t low = 0, high = 0;
-    std::string path = dir.Write(
-        "range.hex", HexUpper(2) + HexData(0x0100, {1, 2, 3}) + HexSegment(0x1000) +
-                         HexData(0x0010, {1}) + HexBase(0x30000000) + HexData(0x0004, {1, 2}) +
-                         HexUpper(0) + HexData(0x0000, {}) + kHexEnd);
+    std::string path = dir.Write("range.hex", HexUpper(2) + HexData(0x0100, {1, 2, 3}) +
+                                                  HexSegment(0x1000) + HexData(0x0010, {1}) +
+                                                  HexBase(0x30000000) + HexData(0x0004, {1, 2}) +
+                                                  HexUpper(0) + HexData(0x0000, {}) + kHexEnd);
     ASSERT_TRUE(basics.DetermineHexFileAddressRange(false, path.c_str(), &low, &high));
     EXPECT_EQ(low, 0x00010010u);
     EXPECT_EQ(high, 0x30000005u);
@@ -217,8 +219,7 @@ TEST(IntelHexFileChecks, AddressRangeFollowsEveryAddressingMode) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(basics.DetermineHexFileAddressRange(true, bad.c_str(), &low, &high));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "DetermineHexFileAddressRange: Invalid format in file " + bad +
-                  ":   :00000003FD \n");
+              "DetermineHexFileAddressRange: Invalid format in file " + bad + ":   :00000003FD \n");
 }
 
 TEST(ConfigTextFile, WritesConfigurationRecordsThenEndOrDirectLoad) {

@@ -30,17 +30,18 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ValidateLine,
     testing::Values(
         LineCase{":0400100001020304E2", ""},
-        LineCase{":0400100001020304e2", ""},                 // lower-case digits
-        LineCase{":0400100001020304E2 \t\r\n", ""},          // trailing white space
-        LineCase{":00000001FF", ""},
-        LineCase{":020000040001F9", ""},
+        LineCase{":0400100001020304e2", ""},         // lower-case digits
+        LineCase{":0400100001020304E2 \t\r\n", ""},  // trailing white space
+        LineCase{":00000001FF", ""}, LineCase{":020000040001F9", ""},
         LineCase{":0400100001020304E3",
                  "ValidateIntelHexLine: Checksum mismatch on line: :0400100001020304E3"},
         LineCase{":00000003FD", "ValidateIntelHexLine: Unrecognized record type: :00000003FD"},
         LineCase{":00000001F", "ValidateIntelHexLine: Line too short: :00000001F"},
-        LineCase{"00000001FFFF", "ValidateIntelHexLine: Unexpected starting character: 00000001FFFF"},
+        LineCase{"00000001FFFF",
+                 "ValidateIntelHexLine: Unexpected starting character: 00000001FFFF"},
         LineCase{":G0000001FFF", "ValidateIntelHexLine: Failed to parse #data bytes: :G0000001FFF"},
-        LineCase{":00 000001FF", "ValidateIntelHexLine: Failed to parse loading address: :00 000001FF"},
+        LineCase{":00 000001FF",
+                 "ValidateIntelHexLine: Failed to parse loading address: :00 000001FF"},
         LineCase{":000000-1FFF", "ValidateIntelHexLine: Failed to parse record type: :000000-1FFF"},
         LineCase{":0400100001020Z04E2",
                  "ValidateIntelHexLine: Failed to parse data value: :0400100001020Z04E2"},
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "ValidateIntelHexLine: Failed to parse checksum: :0400100001020304E2FF"},
         // Address records must carry the bytes they are read from.
         LineCase{":00000004FC", "ValidateIntelHexLine: Failed to parse #data bytes: :00000004FC"},
-        LineCase{":0200000500F9", "ValidateIntelHexLine: Failed to parse #data bytes: :0200000500F9"}));
+        LineCase{":0200000500F9",
+                 "ValidateIntelHexLine: Failed to parse #data bytes: :0200000500F9"}));
 
 TEST(ValidateLineVerbose, PrintsTheComputedAndParsedChecksum) {
     CIntelHexBasics basics;
@@ -118,8 +120,8 @@ TEST(LineRange, RefusesWithItsOwnPrefix) {
     CIntelHexBasics basics;
     int32_t v[5];
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(basics.IntelHexLineGetRange(":00000003FD", 1, true, &v[0], &v[1], &v[2],
-                                             &v[3], &v[4]));
+    EXPECT_FALSE(
+        basics.IntelHexLineGetRange(":00000003FD", 1, true, &v[0], &v[1], &v[2], &v[3], &v[4]));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "IntelHexLineGetRange: Unrecognized record type: :00000003FD\n");
 }

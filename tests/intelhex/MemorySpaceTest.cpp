@@ -138,8 +138,8 @@ TEST(MemorySpace, CompareCountsEqualValuesHeldByBoth) {
 
 TEST(MemorySpace, LoadIntelHexDropsBytesOutsideAndCanRefuseDuplicates) {
     TempDir dir;
-    std::string path = dir.Write("m.hex", HexUpper(1) + HexData(0xFFFE, {1, 2, 3, 4}) +
-                                              HexData(0xFFFF, {9}) + kHexEnd);
+    std::string path = dir.Write(
+        "m.hex", HexUpper(1) + HexData(0xFFFE, {1, 2, 3, 4}) + HexData(0xFFFF, {9}) + kHexEnd);
     MemorySpace space;
     ASSERT_EQ(space.Initialize(1, 1, 8), "");
     uint64_t count = 0;

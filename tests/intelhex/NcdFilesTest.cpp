@@ -70,9 +70,8 @@ TEST(FirmwareImageNcd, RecordFaults) {
     TempDir dir;
     CFirmwareImage image;
     uint32_t patches = 0;
-    std::string pid =
-        dir.WriteBytes("pid.ncd", Concat({NcdHeader(0, 1), NcdRecord(true, 6, {1}),
-                                          {0x11, 0, 0, 2, 1, 0}}));
+    std::string pid = dir.WriteBytes(
+        "pid.ncd", Concat({NcdHeader(0, 1), NcdRecord(true, 6, {1}), {0x11, 0, 0, 2, 1, 0}}));
     EXPECT_EQ(image.LoadNcd(pid.c_str(), &patches), "Unexpected PID value 0x11 in NCD record");
     EXPECT_EQ(image.GetRangeCount(), 1u);
     EXPECT_EQ(patches, 1u);
@@ -82,7 +81,8 @@ TEST(FirmwareImageNcd, RecordFaults) {
     EXPECT_EQ(image.LoadNcd(shortData.c_str(), &patches),
               "Not enough NCD data bytes in record -- 4 bytes expected");
 
-    std::string zero = dir.WriteBytes("zero.ncd", Concat({NcdHeader(0, 0), NcdRecord(true, 6, {})}));
+    std::string zero =
+        dir.WriteBytes("zero.ncd", Concat({NcdHeader(0, 0), NcdRecord(true, 6, {})}));
     EXPECT_EQ(image.LoadNcd(zero.c_str(), &patches), "Patch set count is 0 in NCD file " + zero);
     EXPECT_EQ(image.GetRangeCount(), 0u);
     EXPECT_EQ(patches, 0u);
@@ -108,13 +108,11 @@ TEST(FirmwareImageNcd, EachTruncatedHeaderFieldHasItsText) {
     CFirmwareImage image;
     uint32_t patches = 0;
     for (const auto& [size, text] : cuts) {
-        std::string path =
-            dir.WriteBytes("h.ncd", Head(header, size));
+        std::string path = dir.WriteBytes("h.ncd", Head(header, size));
         EXPECT_EQ(image.LoadNcd(path.c_str(), &patches), text + path) << size;
     }
     std::vector<uint8_t> longHeader = NcdHeader(4, 1);
-    std::string path =
-        dir.WriteBytes("l.ncd", Head(longHeader, 12));
+    std::string path = dir.WriteBytes("l.ncd", Head(longHeader, 12));
     EXPECT_EQ(image.LoadNcd(path.c_str(), &patches),
               "Failed to read 4-byte LENGTH from NCD file " + path);
 }

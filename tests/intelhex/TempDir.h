@@ -6,7 +6,7 @@
 #include <vector>
 
 class TempDir {
-public:
+  public:
     TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -17,7 +17,7 @@ public:
     std::string Write(const std::string& name, const std::string& text) const;
     std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const;
 
-private:
+  private:
     std::string root;
 };
 

@@ -8,7 +8,7 @@
 namespace {
 
 std::vector<uint8_t> Apply(CBaseEncoderDecoder& codec, const std::vector<uint8_t>& input,
-                         bool encode = true) {
+                           bool encode = true) {
     CMemoryBlock in(input.data(), static_cast<uint32_t>(input.size()), CMemoryBlock::Owned);
     CMemoryBlock out;
     EXPECT_EQ(encode ? codec.Encode(in, out) : codec.Decode(in, out), "");
@@ -40,17 +40,17 @@ TEST(XorCodec, ChunkSizesNeedNotMatch) {
     for (size_t at = 0; at < data.size(); at += 13) {
         size_t n = std::min<size_t>(13, data.size() - at);
         std::vector<uint8_t> part = Apply(*codec, {data.begin() + static_cast<long>(at),
-                                                 data.begin() + static_cast<long>(at + n)});
+                                                   data.begin() + static_cast<long>(at + n)});
         encoded.insert(encoded.end(), part.begin(), part.end());
     }
     codec->ResetDecoder();
     std::vector<uint8_t> decoded;
     for (size_t at = 0; at < encoded.size(); at += 200) {
         size_t n = std::min<size_t>(200, encoded.size() - at);
-        std::vector<uint8_t> part = Apply(*codec,
-                                        {encoded.begin() + static_cast<long>(at),
-                                         encoded.begin() + static_cast<long>(at + n)},
-                                        false);
+        std::vector<uint8_t> part = Apply(
+            *codec,
+            {encoded.begin() + static_cast<long>(at), encoded.begin() + static_cast<long>(at + n)},
+            false);
         decoded.insert(decoded.end(), part.begin(), part.end());
     }
     EXPECT_EQ(decoded, data);
@@ -128,13 +128,13 @@ TEST(XorFiles, EncodeLinesPoursLinesInto200ByteChunks) {
 TEST(EncodedLineReader, TellsPlainFromEncodedByTheFirst200Bytes) {
     TempDir dir;
     auto codec = Xor("A5");
-    EXPECT_TRUE(CEncodedLineReader(codec.get(), dir.Write("p.txt", "one\r\ntwo\n").c_str())
-                    .IsPlainText());
-    EXPECT_FALSE(CEncodedLineReader(codec.get(), dir.Write("t.txt", "a\tb\n").c_str())
-                     .IsPlainText());
-    EXPECT_TRUE(CEncodedLineReader(codec.get(),
-                                   dir.Write("late.txt", std::string(200, 'x') + "\t").c_str())
-                    .IsPlainText());
+    EXPECT_TRUE(
+        CEncodedLineReader(codec.get(), dir.Write("p.txt", "one\r\ntwo\n").c_str()).IsPlainText());
+    EXPECT_FALSE(
+        CEncodedLineReader(codec.get(), dir.Write("t.txt", "a\tb\n").c_str()).IsPlainText());
+    EXPECT_TRUE(
+        CEncodedLineReader(codec.get(), dir.Write("late.txt", std::string(200, 'x') + "\t").c_str())
+            .IsPlainText());
     EXPECT_TRUE(CEncodedLineReader(nullptr, dir.Path("t.txt").c_str()).IsPlainText());
 }
 
