@@ -252,6 +252,9 @@ std::string Board::Load(const ElfImage& image, uint32_t address) {
         if (global && symbol.value - segment->address < segment->memorySize) {
             ElfSymbol relocated = symbol;
             relocated.value = address + (symbol.value - segment->address);
+            if (symbol.type == 2) {
+                relocated.value &= ~1u;  // a Thumb function: its first instruction
+            }
             symbols.push_back(relocated);
         }
     }

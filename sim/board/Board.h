@@ -62,7 +62,8 @@ class Board : public InstructionClock {
     // its symbols for Call. Returns an error text, empty on success.
     std::string Load(const ElfImage& image, uint32_t loadAddress);
     uint32_t LoadAddress() const { return loadAddress; }
-    // Address of a global symbol of the loaded image (load address + value), or an error text.
+    // Address of a global symbol of the loaded image (load address + value; for a function the
+    // address of its first instruction, without the Thumb bit), or an error text.
     std::string SymbolAddress(const std::string& name, uint32_t& address) const;
 
     // Calls an entry point of the loaded image with up to four arguments in R0..R3, a fresh

@@ -17,12 +17,7 @@ uint32_t Field(uint32_t value, unsigned low, unsigned bits) {
 }  // namespace
 
 ClockOptions FiveLargePllVariant() {
-    ClockOptions options;
-    using Kind = PathLoop::Kind;
-    options.pathLoops = {{Kind::Fll, 0},      {Kind::LargePll, 0}, {Kind::LargePll, 1},
-                         {Kind::LargePll, 2}, {Kind::LargePll, 3}, {Kind::LargePll, 4},
-                         {Kind::SmallPll, 0}, {Kind::SmallPll, 1}, {Kind::SmallPll, 2}};
-    return options;
+    return ClockOptions();
 }
 
 Clocks::Clocks(ClockOptions clockOptions) : options(std::move(clockOptions)) {

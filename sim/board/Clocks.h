@@ -46,7 +46,11 @@ struct ClockOptions {
     unsigned smallPlls = 3;
     // Loop of each path; paths beyond the list have none. Default: the five-large-PLL variant
     // (path 0 the frequency-locked loop, paths 1..5 large PLLs 0..4, 6..8 small PLLs 0..2).
-    std::vector<PathLoop> pathLoops;
+    std::vector<PathLoop> pathLoops = {{PathLoop::Kind::Fll, 0},      {PathLoop::Kind::LargePll, 0},
+                                       {PathLoop::Kind::LargePll, 1}, {PathLoop::Kind::LargePll, 2},
+                                       {PathLoop::Kind::LargePll, 3}, {PathLoop::Kind::LargePll, 4},
+                                       {PathLoop::Kind::SmallPll, 0}, {PathLoop::Kind::SmallPll, 1},
+                                       {PathLoop::Kind::SmallPll, 2}};
     uint32_t mainOscillatorHz = 8000000;
     uint32_t externalClockHz = 8000000;
     uint32_t crystalHz = 16000000;
@@ -58,6 +62,7 @@ struct ClockOptions {
     bool pllNeverLocks = false;
 };
 
+// The default options: the five-large-PLL variant.
 ClockOptions FiveLargePllVariant();
 
 class Clocks : public Peripheral {

@@ -1,0 +1,150 @@
+// The boardsim program itself, run on the small test images: calls in order, one line each,
+// exit status, verify and dump through the window, faults named on the command line.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "tests/board/BoardTestSupport.h"
+
+namespace boardsim::test {
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+ProgramRun Boardsim(const std::string& arguments) {
+    std::string command = std::string(DOVREL_BIN_DIR) + "/boardsim " + arguments + " 2>&1";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        run.output += buffer;
+    }
+    int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+class CommandLine : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        data = ::testing::TempDir() + "/boardsim_data.bin";
+        dump = ::testing::TempDir() + "/boardsim_dump.bin";
+        std::vector<uint8_t> bytes(600);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+        }
+        std::ofstream(data, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        loader = ImagePath("mini_loader");
+    }
+    std::string data, dump, loader;
+};
+
+TEST_F(CommandLine, ProgramsVerifiesAndDumpsThroughAnImage) {
+    ProgramRun run =
+        Boardsim(loader + " init erase-sector:0x60010000 program:0x60010080:" + data +
+                 " verify:0x60010080:" + data + " dump:0x60010000:0x300:" + dump + " uninit");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> lines = Lines(run.output);
+    ASSERT_EQ(lines.size(), 6u) << run.output;
+    EXPECT_EQ(lines[0].rfind("init 0x60000000: 0 (", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("erase-sector 0x60010000: 0 (", 0), 0u) << lines[1];
+    // 600 bytes from 0x80 into a 256-byte page: 128 + 256 + 216.
+    EXPECT_NE(lines[2].find(": 0 (600 bytes in 3 calls"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("600 bytes match"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("768 bytes written"), std::string::npos) << lines[4];
+    EXPECT_EQ(lines[5].rfind("uninit: 0", 0), 0u) << lines[5];
+
+    std::vector<uint8_t> dumped = FileBytes(dump);
+    std::vector<uint8_t> expected(0x80, 0xFF);
+    std::vector<uint8_t> written = FileBytes(data);
+    expected.insert(expected.end(), written.begin(), written.end());
+    expected.resize(0x300, 0xFF);
+    EXPECT_EQ(dumped, expected);
+}
+
+TEST_F(CommandLine, SameOutputAtAnotherLoadAddress) {
+    std::string calls =
+        " init erase-chip program:0x60000000:" + data + " verify:0x60000000:" + data;
+    ProgramRun atBase = Boardsim(loader + calls);
+    ProgramRun moved = Boardsim(loader + " --load 0x08044444" + calls);
+    ASSERT_EQ(atBase.status, 0) << atBase.output;
+    EXPECT_EQ(moved.status, 0);
+    EXPECT_EQ(moved.output, atBase.output);  // instruction counts and stack use included
+    EXPECT_EQ(Boardsim(loader + " --load 0x08000002 init").status, 1);
+}
+
+TEST_F(CommandLine, FailuresPrintTheResultAndSetTheExitStatus) {
+    ProgramRun stuck = Boardsim(loader + " --fault stuck-busy init erase-sector:0x60000000 uninit");
+    EXPECT_EQ(stuck.status, 1);
+    EXPECT_NE(stuck.output.find("erase-sector 0x60000000: failed with result 2 (0x2)"),
+              std::string::npos)
+        << stuck.output;
+    EXPECT_NE(stuck.output.find("uninit: 0"), std::string::npos);
+
+    ProgramRun outside = Boardsim(loader + " init erase-sector:0x70000000");
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_NE(outside.output.find("failed with result 1"), std::string::npos);
+
+    // Nothing programmed: the erased memory does not match the file.
+    ProgramRun mismatch = Boardsim(loader + " init verify:0x60000000:" + data);
+    EXPECT_EQ(mismatch.status, 1);
+    EXPECT_NE(mismatch.output.find("mismatch at 0x60000000: read 0xFF, expected 0x03"),
+              std::string::npos)
+        << mismatch.output;
+
+    ProgramRun spin = Boardsim(loader + " --budget 50 --fault smif-busy init");
+    EXPECT_EQ(spin.status, 1);
+    EXPECT_NE(spin.output.find("error: instruction budget of 50 exhausted"), std::string::npos)
+        << spin.output;
+}
+
+TEST_F(CommandLine, InitOnlyImageReportsItsBreakpoint) {
+    ProgramRun ok = Boardsim(ImagePath("init_only") + " init");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    EXPECT_NE(ok.output.find("init 0x00000000: breakpoint at 0x08000000, R0 = 0 (0x0)"),
+              std::string::npos)
+        << ok.output;
+    EXPECT_EQ(Lines(ok.output).size(), 1u);
+    ProgramRun failed = Boardsim(ImagePath("init_only") + " init:5");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.output.find("R0 = 5 (0x5)"), std::string::npos);
+}
+
+TEST_F(CommandLine, RefusesBadCommandLines) {
+    const std::string cases[] = {
+        "", loader, loader + " format", loader + " --fault melted init", loader + " --load",
+    };
+    for (const std::string& arguments : cases) {
+        ProgramRun run = Boardsim(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.output.find("usage: boardsim"), std::string::npos) << arguments;
+    }
+    ProgramRun missing = Boardsim("/nonexistent.elf init");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("cannot open"), std::string::npos);
+    ProgramRun malformed = Boardsim(loader + " erase-sector");
+    EXPECT_EQ(malformed.status, 1);
+    EXPECT_NE(malformed.output.find("malformed call"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace boardsim::test

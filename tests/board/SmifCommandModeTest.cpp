@@ -1,0 +1,214 @@
+// The SMIF block in command mode, driven through its registers from the host side: entries,
+// queues, push and pop widths, the last bit and release entry, dual-quad nibble split, faults.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "sim/board/SimpleSerialMemory.h"
+#include "tests/board/BoardTestSupport.h"
+
+namespace boardsim::test {
+namespace {
+
+using namespace smif;
+
+constexpr uint32_t B = Smif0Base;
+
+uint32_t Entry(EntryKind kind, uint32_t payload, uint8_t width, bool ddr, bool last,
+               uint8_t select) {
+    return payload | uint32_t{width} << 16 | uint32_t{ddr} << 18 | uint32_t{last} << 19 |
+           uint32_t{select} << 20 | static_cast<uint32_t>(kind) << 24;
+}
+
+uint32_t Byte(uint8_t value, bool last, uint8_t select = 1, uint8_t width = 0) {
+    return Entry(EntryKind::Byte, value, width, false, last, select);
+}
+
+class CommandMode : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        board.AttachMemory(0, 0, memory);
+        board.AttachMemory(0, 1, second);
+        Write(board, B + Control, ControlEnable);
+    }
+    SmifBlock& smif() { return board.Smif(0); }
+
+    Board board;
+    std::shared_ptr<SimpleSerialMemory> memory = std::make_shared<SimpleSerialMemory>();
+    std::shared_ptr<RecordingMemory> second = std::make_shared<RecordingMemory>();
+};
+
+TEST_F(CommandMode, LastBitClosesTheTransaction) {
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true));
+    ASSERT_EQ(smif().Transactions().size(), 1u);
+    EXPECT_TRUE(smif().Transactions()[0].closed);
+    EXPECT_EQ(smif().Transactions()[0].OutBytes(), std::vector<uint8_t>{0x06});
+    EXPECT_EQ(memory->Status() & SimpleSerialMemory::StatusWriteEnabled, 2);
+
+    // Without the last bit the memory stays selected until a release entry.
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteDisable, false));
+    EXPECT_FALSE(smif().Transactions().back().closed);
+    EXPECT_EQ(memory->Status() & SimpleSerialMemory::StatusWriteEnabled, 2);
+    Write(board, B + CmdQueuePush, Entry(EntryKind::Release, 0, 0, false, false, 1));
+    EXPECT_TRUE(smif().Transactions().back().closed);
+    EXPECT_EQ(memory->Status() & SimpleSerialMemory::StatusWriteEnabled, 0);
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
+}
+
+TEST_F(CommandMode, OctalDdrByteEntryCarriesTwoBytesHighFirst) {
+    Write(board, B + CmdQueuePush, Entry(EntryKind::Byte, 0xEE11, 3, true, true, 2));
+    const SmifTransaction& t = smif().Transactions().at(0);
+    EXPECT_EQ(t.select, 2);
+    EXPECT_EQ(t.OutBytes(), (std::vector<uint8_t>{0xEE, 0x11}));
+    EXPECT_EQ(t.segments.at(0).format, (LineFormat{3, true}));
+    EXPECT_EQ(second->received, (std::vector<uint8_t>{0xEE, 0x11}));
+}
+
+TEST_F(CommandMode, TransmitCountTakesPushesOfEveryWidth) {
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true));
+    for (uint8_t b : std::vector<uint8_t>{0x02, 0x00, 0x01, 0x00}) {  // page program at 0x100
+        Write(board, B + CmdQueuePush, Byte(b, false));
+    }
+    Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 6, 0, false, true, 1));
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 1u);  // waits for its 7 bytes
+    Write(board, B + TxPush4, 0x44332211);
+    Write(board, B + TxPush2, 0x6655);
+    EXPECT_EQ(board.BusWrite(B + TxPush1, 1, 0x77), "");
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(memory->Contents().begin() + 0x100,
+                                   memory->Contents().begin() + 0x107),
+              (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}));
+    std::vector<uint32_t> offsets;
+    for (const QueueAccess& access : smif().QueueAccesses()) {
+        if (access.offset != CmdQueuePush) {
+            offsets.push_back(access.offset);
+        }
+    }
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{TxPush4, TxPush2, TxPush1}));
+}
+
+TEST_F(CommandMode, ReceiveCountFillsTheQueueAndPopsReturnFirstByteLowest) {
+    for (uint32_t i = 0; i < 12; ++i) {
+        memory->Contents()[0x40 + i] = static_cast<uint8_t>(0xA0 + i);
+    }
+    for (uint8_t b : std::vector<uint8_t>{0x03, 0x00, 0x00, 0x40}) {
+        Write(board, B + CmdQueuePush, Byte(b, false));
+    }
+    Write(board, B + CmdQueuePush, Entry(EntryKind::RxCount, 11, 0, false, true, 1));
+    EXPECT_EQ(Read(board, B + RxQueueLevel), 8u);  // the queue holds 8 bytes
+    EXPECT_EQ(Read(board, B + RxPop4), 0xA3A2A1A0u);
+    EXPECT_EQ(Read(board, B + RxQueueLevel), 8u);  // refilled behind the pop
+    EXPECT_EQ(Read(board, B + RxPop2), 0xA5A4u);
+    EXPECT_EQ(Read(board, B + RxPop1), 0xA6u);
+    EXPECT_EQ(Read(board, B + RxQueueLevel), 5u);
+    EXPECT_EQ(Read(board, B + RxPop4), 0xAAA9A8A7u);
+    uint32_t value = 0;
+    EXPECT_NE(board.BusRead(B + RxPop2, 4, value)
+                  .find("receive queue underflow: 2 bytes popped, 1 waiting"),
+              std::string::npos);
+    EXPECT_EQ(Read(board, B + RxPop1), 0xABu);
+    EXPECT_NE(board.BusRead(B + RxPop1, 4, value).find("underflow"), std::string::npos);
+    EXPECT_TRUE(smif().Transactions().back().closed);
+}
+
+TEST_F(CommandMode, LevelReadsCanPaceTheQueues) {
+    smif().Options().txDrainPerLevelRead = 3;
+    smif().Options().rxFillPerLevelRead = 3;
+    Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 7, 0, false, true, 2));
+    Write(board, B + TxPush4, 0x04030201);
+    Write(board, B + TxPush4, 0x08070605);
+    EXPECT_EQ(Read(board, B + TxQueueLevel), 5u);
+    EXPECT_EQ(Read(board, B + TxQueueLevel), 2u);
+    EXPECT_EQ(Read(board, B + TxQueueLevel), 0u);
+    EXPECT_EQ(second->received, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    second->replies = {9, 8, 7, 6};
+    Write(board, B + CmdQueuePush, Entry(EntryKind::RxCount, 3, 0, false, true, 2));
+    EXPECT_EQ(Read(board, B + RxQueueLevel), 3u);
+    EXPECT_EQ(Read(board, B + RxPop2), 0x0809u);
+    EXPECT_EQ(Read(board, B + RxPop1), 7u);
+    EXPECT_EQ(Read(board, B + RxQueueLevel), 1u);
+}
+
+TEST_F(CommandMode, QueueOverflowsStopTheRun) {
+    smif().Options().stallCommandQueue = true;
+    for (uint32_t i = 0; i < 8; ++i) {
+        Write(board, B + CmdQueuePush, Byte(0x05, false));
+    }
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 8u);
+    EXPECT_EQ(Read(board, B + State), StateBusy);
+    EXPECT_NE(board.BusWrite(B + CmdQueuePush, 4, 0).find("command queue overflow"),
+              std::string::npos);
+    smif().Options().stallCommandQueue = false;
+    smif().Pump();
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
+    EXPECT_EQ(Read(board, B + State), 0u);
+
+    smif().Options().stallTransmit = true;
+    Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 15, 0, false, true, 1));
+    Write(board, B + TxPush4, 0);
+    Write(board, B + TxPush4, 0);
+    EXPECT_NE(
+        board.BusWrite(B + TxPush1, 4, 0).find("transmit queue overflow: 1 bytes pushed, 0 free"),
+        std::string::npos);
+    EXPECT_NE(board.BusWrite(B + TxPush4, 2, 0).find("2-byte access"), std::string::npos);
+    EXPECT_NE(board.BusWrite(B + CmdQueuePush, 2, 0).find("2-byte access"), std::string::npos);
+}
+
+TEST_F(CommandMode, DisablingTheBlockDropsQueuedWork) {
+    Write(board, B + CmdQueuePush, Byte(0x03, false));
+    Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 3, 0, false, true, 1));
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 1u);
+    Write(board, B + Control, 0x300);
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
+    EXPECT_TRUE(smif().Transactions().back().closed);
+    // While disabled, entries wait in the queue.
+    Write(board, B + CmdQueuePush, Byte(0x06, true));
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 1u);
+    Write(board, B + Control, ControlEnable);
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
+}
+
+TEST_F(CommandMode, DualQuadSplitsEachByteIntoNibblesForTheTwoMemories) {
+    auto low = std::make_shared<RecordingMemory>();
+    board.AttachMemory(0, 0, low);
+    Write(board, B + CmdQueuePush, Byte(0x34, false, 3));  // command: both alike
+    Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 3, 3, false, true, 3));
+    Write(board, B + TxPush4, 0x78563412);
+    EXPECT_EQ(low->received, (std::vector<uint8_t>{0x34, 0x24, 0x68}));
+    EXPECT_EQ(second->received, (std::vector<uint8_t>{0x34, 0x13, 0x57}));
+    EXPECT_EQ(low->events.at(2).format, (LineFormat{2, false}));
+
+    low->replies = {0x24, 0x68};
+    second->replies = {0x13, 0x57};
+    Write(board, B + CmdQueuePush, Entry(EntryKind::RxCount, 3, 3, false, true, 3));
+    EXPECT_EQ(Read(board, B + RxPop4), 0x78563412u);
+}
+
+TEST_F(CommandMode, DummyEntryClocksTheSelectedMemory) {
+    Write(board, B + CmdQueuePush, Byte(0x0B, false, 2));
+    Write(board, B + CmdQueuePush, Entry(EntryKind::Dummy, 7, 2, false, false, 0xF));
+    Write(board, B + CmdQueuePush, Entry(EntryKind::Release, 0, 0, false, false, 2));
+    EXPECT_EQ(second->events.at(2).kind, 'D');
+    EXPECT_EQ(second->events.at(2).value, 8u);
+    EXPECT_EQ(smif().Transactions().back().DummyCycles(), 8u);
+    Write(board, B + CmdQueuePush, Entry(EntryKind::Dummy, 7, 2, false, false, 0));
+    EXPECT_NE(smif().Diagnostics().back().find("outside a transaction"), std::string::npos);
+}
+
+TEST_F(CommandMode, MemoryIgnoresACommandInTheWrongWidth) {
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true, 1, 2));
+    EXPECT_EQ(memory->Status(), 0);
+    ASSERT_EQ(memory->Diagnostics().size(), 1u);
+    EXPECT_NE(memory->Diagnostics()[0].find("command sent in 4S"), std::string::npos);
+}
+
+TEST_F(CommandMode, BusyStateCanBeHeldForSomeReads) {
+    smif().Options().busyStateReads = 2;
+    EXPECT_EQ(Read(board, B + State), StateBusy);
+    EXPECT_EQ(Read(board, B + State), StateBusy);
+    EXPECT_EQ(Read(board, B + State), 0u);
+}
+
+}  // namespace
+}  // namespace boardsim::test
