@@ -57,7 +57,11 @@ Bytes CControllerModel::ReceiveFromHost(const uint8_t* bytes, size_t count, Cloc
             continue;  // stray bytes get no answer
         }
         const uint16_t opcode = OpcodeOf(unit);
+        const TestState before = state;
         Bytes reply = settings.fault.Apply(opcode, Answer(unit, now));
+        if (settings.fault.PreventsEffect(opcode)) {
+            state = before;
+        }
         out.insert(out.end(), reply.begin(), reply.end());
     }
     return out;
@@ -90,18 +94,18 @@ Bytes CControllerModel::Answer(const Bytes& command, Clock::time_point now) {
                                    Bytes(settings.address.begin(), settings.address.end()));
         case kOpLeReceiverTest:
         case kOpLeEnhancedReceiverTest:
-            leTest = LeTest::Receiver;
+            state.leTest = LeTest::Receiver;
             return CommandComplete(opcode, kStatusSuccess);
         case kOpLeTransmitterTest:
         case kOpLeEnhancedTransmitterTest:
-            leTest = LeTest::Transmitter;
+            state.leTest = LeTest::Transmitter;
             return CommandComplete(opcode, kStatusSuccess);
         case kOpLeTestEnd:
             return AnswerLeTestEnd(opcode);
         case kOpRadioRxTest:
-            rxTestRunning = true;
-            reportsSent = 0;
-            nextReport = now + settings.reportInterval;
+            state.rxTestRunning = true;
+            state.reportsSent = 0;
+            state.nextReport = now + settings.reportInterval;
             return CommandComplete(opcode, kStatusSuccess);
         default:
             return CommandComplete(opcode, kStatusSuccess);
@@ -109,11 +113,11 @@ Bytes CControllerModel::Answer(const Bytes& command, Clock::time_point now) {
 }
 
 Bytes CControllerModel::AnswerLeTestEnd(uint16_t opcode) {
-    if (leTest == LeTest::None) {
+    if (state.leTest == LeTest::None) {
         return CommandComplete(opcode, kStatusCommandDisallowed, {0x00, 0x00});
     }
-    const uint16_t packets = leTest == LeTest::Receiver ? settings.lePacketsReceived : 0;
-    leTest = LeTest::None;
+    const uint16_t packets = state.leTest == LeTest::Receiver ? settings.lePacketsReceived : 0;
+    state.leTest = LeTest::None;
     return CommandComplete(
         opcode, kStatusSuccess,
         {static_cast<uint8_t>(packets & 0xFF), static_cast<uint8_t>(packets >> 8)});
@@ -127,25 +131,25 @@ Bytes CControllerModel::NameParameters() const {
 }
 
 void CControllerModel::StopTests() {
-    leTest = LeTest::None;
-    rxTestRunning = false;
+    state.leTest = LeTest::None;
+    state.rxTestRunning = false;
 }
 
 std::optional<CControllerModel::Clock::time_point> CControllerModel::NextTimedEvent() const {
-    if (!rxTestRunning) {
+    if (!state.rxTestRunning) {
         return std::nullopt;
     }
-    return nextReport;
+    return state.nextReport;
 }
 
 Bytes CControllerModel::RunTimedEvents(Clock::time_point now) {
     Bytes out;
-    while (rxTestRunning && now >= nextReport) {
+    while (state.rxTestRunning && now >= state.nextReport) {
         Bytes report = ReceiverTestReport();
         out.insert(out.end(), report.begin(), report.end());
-        nextReport += settings.reportInterval;
-        if (settings.reportLimit && reportsSent >= *settings.reportLimit) {
-            rxTestRunning = false;
+        state.nextReport += settings.reportInterval;
+        if (settings.reportLimit && state.reportsSent >= *settings.reportLimit) {
+            state.rxTestRunning = false;
         }
     }
     return out;
@@ -153,8 +157,8 @@ Bytes CControllerModel::RunTimedEvents(Clock::time_point now) {
 
 // 04 FF 21 subcode, then eight 32-bit counters that grow with every report.
 Bytes CControllerModel::ReceiverTestReport() {
-    ++reportsSent;
-    const uint32_t k = reportsSent;
+    ++state.reportsSent;
+    const uint32_t k = state.reportsSent;
     const uint32_t totalPackets = 100 * k;
     const uint32_t totalBits = 80000 * k;
     const uint32_t errorBits = 3 * k;

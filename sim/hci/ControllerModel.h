@@ -55,13 +55,18 @@ class CControllerModel {
     Bytes ReceiverTestReport();
     void StopTests();
 
+    // What the commands change; a command the controller refuses or ignores leaves it as it was.
+    struct TestState {
+        LeTest leTest = LeTest::None;
+        bool rxTestRunning = false;
+        Clock::time_point nextReport{};
+        uint32_t reportsSent = 0;
+    };
+
     ControllerSettings settings;
     IHostPacketObserver* observer;
     CCommandFramer framer;
-    LeTest leTest = LeTest::None;
-    bool rxTestRunning = false;
-    Clock::time_point nextReport{};
-    uint32_t reportsSent = 0;
+    TestState state;
 };
 
 // Parses a 12-digit address text written most significant byte first ("112233445566").

@@ -40,6 +40,11 @@ std::string FaultPlan::ParseKind(const std::string& text) {
     return "unknown fault \"" + text + "\"";
 }
 
+bool FaultPlan::PreventsEffect(uint16_t opcode) const {
+    const bool applies = !onlyOpcode || *onlyOpcode == opcode;
+    return applies && (kind == FaultKind::Silent || kind == FaultKind::Status);
+}
+
 Bytes FaultPlan::Apply(uint16_t opcode, Bytes reply) const {
     if (onlyOpcode && *onlyOpcode != opcode) {
         return reply;

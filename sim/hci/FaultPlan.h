@@ -26,6 +26,9 @@ struct FaultPlan {
     // Returns an error text, empty on success.
     std::string ParseKind(const std::string& text);
 
+    // Whether a command with this opcode is refused or ignored, so that it takes no effect.
+    bool PreventsEffect(uint16_t opcode) const;
+
     // The reply the controller actually sends for a command with this opcode.
     Bytes Apply(uint16_t opcode, Bytes reply) const;
 };
