@@ -335,3 +335,34 @@ TEST(CommandExchangeWithoutController, PortThatCannotBeOpenedFailsEveryCommand) 
 }
 
 }  // namespace
+
+namespace {
+
+// Texts as long as one argument may be: everything is bounded, nothing is cut silently where
+// it is shown.
+TEST(CommandExchangeLongInput, LongTextsAreHandledWithoutOverrun) {
+    CSimulatedController controller;
+    std::string text;
+    for (int i = 0; i < 30000; ++i) {
+        text += "0C";
+    }
+    const DovrelRun raw = RunDovrel({"input_command", controller.Port(), text});
+    EXPECT_EQ(raw.exitCode, 1);
+    EXPECT_EQ(raw.output.rfind("input=" + text +
+                                   "\ninput_length=60000\nSending HCI Command:\n"
+                                   "0000 < 01 0C 0C 0C",
+                               0),
+              0u);
+    // 30001 bytes make 1876 dump lines; the last holds a single byte.
+    EXPECT_NE(raw.output.find("\n7530 < 0C >\nReceived HCI Event:\n"), std::string::npos);
+
+    const std::string longHex(100000, 'F');
+    const DovrelRun otp = RunDovrel({"otp_write_word", controller.Port(), longHex, longHex});
+    EXPECT_EQ(otp.output.rfind("[offset: 0xff]\n[data: 0xffffffff]\n", 0), 0u);
+    EXPECT_EQ(otp.exitCode, 1);
+
+    const std::string log = controller.StopAndReadLog();
+    EXPECT_NE(log.find("01 EC FD 08 FF 00 00 00 FF FF FF FF\n"), std::string::npos);
+}
+
+}  // namespace
