@@ -11,7 +11,7 @@ using namespace clk;
 
 constexpr uint32_t Enable = 1u << 31;
 
-class ClockTree : public ::testing::Test {
+class BoardClockTree : public ::testing::Test {
   protected:
     void StartCrystal() { Write(board, CrystalControl, Enable); }
     void Root(unsigned root, unsigned path, unsigned divider) {
@@ -20,7 +20,7 @@ class ClockTree : public ::testing::Test {
     Board board;
 };
 
-TEST_F(ClockTree, ResetClockingRunsTheCoreFromTheInternalOscillator) {
+TEST_F(BoardClockTree, ResetClockingRunsTheCoreFromTheInternalOscillator) {
     EXPECT_EQ(board.Clock().RootHz(0), 8000000u);
     EXPECT_FALSE(board.Clock().RootHz(1).has_value());
     EXPECT_EQ(Read(board, CrystalStatus), 0u);
@@ -29,7 +29,7 @@ TEST_F(ClockTree, ResetClockingRunsTheCoreFromTheInternalOscillator) {
     EXPECT_FALSE(board.Clock().PathSourceHz(16).has_value());
 }
 
-TEST_F(ClockTree, SourcesNeedTheirOscillatorRunning) {
+TEST_F(BoardClockTree, SourcesNeedTheirOscillatorRunning) {
     struct Case {
         uint32_t select;
         uint32_t alternate;
@@ -60,7 +60,7 @@ TEST_F(ClockTree, SourcesNeedTheirOscillatorRunning) {
     EXPECT_EQ(Read(board, WatchCrystalStatus), 1u << 2);
 }
 
-TEST_F(ClockTree, PllOutputsAndRootDividers) {
+TEST_F(BoardClockTree, PllOutputsAndRootDividers) {
     StartCrystal();
     Write(board, PathSelect + 4 * 1, 2);
     Write(board, LargePll + 0x00, 0x82020250);  // F 80, R 2, O 2
@@ -89,7 +89,7 @@ TEST_F(ClockTree, PllOutputsAndRootDividers) {
     EXPECT_EQ(board.Clock().PathHz(1), 16000000u);
 }
 
-TEST_F(ClockTree, FaultsLeaveClocksUnavailable) {
+TEST_F(BoardClockTree, FaultsLeaveClocksUnavailable) {
     ClockOptions options = FiveLargePllVariant();
     options.pllNeverLocks = true;
     options.crystalFails = true;

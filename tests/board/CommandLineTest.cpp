@@ -42,7 +42,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-class CommandLine : public ::testing::Test {
+class BoardCommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
         data = ::testing::TempDir() + "/boardsim_data.bin";
@@ -58,7 +58,7 @@ class CommandLine : public ::testing::Test {
     std::string data, dump, loader;
 };
 
-TEST_F(CommandLine, ProgramsVerifiesAndDumpsThroughAnImage) {
+TEST_F(BoardCommandLine, ProgramsVerifiesAndDumpsThroughAnImage) {
     ProgramRun run =
         Boardsim(loader + " init erase-sector:0x60010000 program:0x60010080:" + data +
                  " verify:0x60010080:" + data + " dump:0x60010000:0x300:" + dump + " uninit");
@@ -81,7 +81,7 @@ TEST_F(CommandLine, ProgramsVerifiesAndDumpsThroughAnImage) {
     EXPECT_EQ(dumped, expected);
 }
 
-TEST_F(CommandLine, SameOutputAtAnotherLoadAddress) {
+TEST_F(BoardCommandLine, SameOutputAtAnotherLoadAddress) {
     std::string calls =
         " init erase-chip program:0x60000000:" + data + " verify:0x60000000:" + data;
     ProgramRun atBase = Boardsim(loader + calls);
@@ -92,7 +92,7 @@ TEST_F(CommandLine, SameOutputAtAnotherLoadAddress) {
     EXPECT_EQ(Boardsim(loader + " --load 0x08000002 init").status, 1);
 }
 
-TEST_F(CommandLine, FailuresPrintTheResultAndSetTheExitStatus) {
+TEST_F(BoardCommandLine, FailuresPrintTheResultAndSetTheExitStatus) {
     ProgramRun stuck = Boardsim(loader + " --fault stuck-busy init erase-sector:0x60000000 uninit");
     EXPECT_EQ(stuck.status, 1);
     EXPECT_NE(stuck.output.find("erase-sector 0x60000000: failed with result 2 (0x2)"),
@@ -117,7 +117,7 @@ TEST_F(CommandLine, FailuresPrintTheResultAndSetTheExitStatus) {
         << spin.output;
 }
 
-TEST_F(CommandLine, InitOnlyImageReportsItsBreakpoint) {
+TEST_F(BoardCommandLine, InitOnlyImageReportsItsBreakpoint) {
     ProgramRun ok = Boardsim(ImagePath("init_only") + " init");
     EXPECT_EQ(ok.status, 0) << ok.output;
     EXPECT_NE(ok.output.find("init 0x00000000: breakpoint at 0x08000000, R0 = 0 (0x0)"),
@@ -129,7 +129,7 @@ TEST_F(CommandLine, InitOnlyImageReportsItsBreakpoint) {
     EXPECT_NE(failed.output.find("R0 = 5 (0x5)"), std::string::npos);
 }
 
-TEST_F(CommandLine, RefusesBadCommandLines) {
+TEST_F(BoardCommandLine, RefusesBadCommandLines) {
     const std::string cases[] = {
         "", loader, loader + " format", loader + " --fault melted init", loader + " --load",
     };

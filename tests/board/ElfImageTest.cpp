@@ -19,7 +19,7 @@ void Put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
     bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-TEST(ElfImage, ReadsSectionsSegmentsSymbolsAndDescriptor) {
+TEST(BoardElfImage, ReadsSectionsSegmentsSymbolsAndDescriptor) {
     ElfImage image = LoadImage("mini_loader");
     EXPECT_EQ(image.Entry(), 0u);
     const ElfSection* code = image.FindSection("PrgCode");
@@ -49,7 +49,7 @@ TEST(ElfImage, ReadsSectionsSegmentsSymbolsAndDescriptor) {
     EXPECT_EQ(device.sectors[0].size, 0x10000u);
 }
 
-TEST(ElfImage, RefusesMalformedFiles) {
+TEST(BoardElfImage, RefusesMalformedFiles) {
     const std::vector<uint8_t> good = FileBytes(ImagePath("mini_loader"));
     ASSERT_GT(good.size(), 200u);
     struct Case {
@@ -87,7 +87,7 @@ TEST(ElfImage, RefusesMalformedFiles) {
     EXPECT_NE(image.LoadFile("/nonexistent/image.elf").find("cannot open"), std::string::npos);
 }
 
-TEST(FlashDevice, RefusesBrokenRecords) {
+TEST(BoardFlashDevice, RefusesBrokenRecords) {
     std::vector<uint8_t> record(FlashDeviceInfo::RecordSize, 0);
     FlashDeviceInfo info;
     EXPECT_NE(DecodeFlashDevice(record, info).find("no end entry"), std::string::npos);

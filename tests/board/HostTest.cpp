@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint64_t Budget = 100000;
 
-class Host : public ::testing::Test {
+class BoardHost : public ::testing::Test {
   protected:
     void SetUp() override {
         image = LoadImage("host_test");
@@ -25,7 +25,7 @@ class Host : public ::testing::Test {
     Board board;
 };
 
-TEST_F(Host, PassesFourArgumentsAndReturnsR0) {
+TEST_F(BoardHost, PassesFourArgumentsAndReturnsR0) {
     CallResult result = board.Call("Sum", {1, 2, 3, 4}, Budget);
     ASSERT_TRUE(result.Returned()) << result.error;
     EXPECT_EQ(result.r0, 1u + 2 * 2 + 3 * 3 + 4 * 4);
@@ -36,14 +36,14 @@ TEST_F(Host, PassesFourArgumentsAndReturnsR0) {
               std::string::npos);
 }
 
-TEST_F(Host, KeepsDataBetweenCallsUntilTheNextLoad) {
+TEST_F(BoardHost, KeepsDataBetweenCallsUntilTheNextLoad) {
     EXPECT_EQ(board.Call("Count", {}, Budget).r0, 6u);
     EXPECT_EQ(board.Call("Count", {}, Budget).r0, 7u);
     ASSERT_EQ(board.Load(image, board.RamBase()), "");
     EXPECT_EQ(board.Call("Count", {}, Budget).r0, 6u);
 }
 
-TEST_F(Host, SameResultsAtAnyWordAlignedLoadAddress) {
+TEST_F(BoardHost, SameResultsAtAnyWordAlignedLoadAddress) {
     for (uint32_t address : {board.RamBase(), board.RamBase() + 0x1234 * 4 + 4}) {
         ASSERT_EQ(board.Load(image, address), "");
         EXPECT_EQ(board.Call("Lookup", {2}, Budget).r0, 0x33333333u) << std::hex << address;
@@ -54,13 +54,13 @@ TEST_F(Host, SameResultsAtAnyWordAlignedLoadAddress) {
     }
 }
 
-TEST_F(Host, RefusesLoadAddressesOutsideUsableRam) {
+TEST_F(BoardHost, RefusesLoadAddressesOutsideUsableRam) {
     EXPECT_NE(board.Load(image, board.RamBase() + 2).find("not word-aligned"), std::string::npos);
     EXPECT_NE(board.Load(image, 0x20000000).find("does not fit"), std::string::npos);
     EXPECT_NE(board.Load(image, board.LoadableEnd() - 16).find("does not fit"), std::string::npos);
 }
 
-TEST_F(Host, StopsWhenTheBudgetRunsOut) {
+TEST_F(BoardHost, StopsWhenTheBudgetRunsOut) {
     CallResult result = board.Call("Spin", {}, 1000);
     EXPECT_EQ(result.outcome, CallResult::Outcome::BudgetExhausted);
     EXPECT_EQ(result.instructions, 1000u);
@@ -72,7 +72,7 @@ TEST_F(Host, StopsWhenTheBudgetRunsOut) {
     EXPECT_EQ(board.Call("Sum", {1, 1, 1, 1}, Budget).r0, 10u);
 }
 
-TEST_F(Host, HaltsAtBreakpointsAndResumes) {
+TEST_F(BoardHost, HaltsAtBreakpointsAndResumes) {
     uint32_t halts = Address("Halts");
     CallResult first = board.Call("Halts", {}, Budget);
     ASSERT_EQ(first.outcome, CallResult::Outcome::Breakpoint) << first.error;
@@ -88,7 +88,7 @@ TEST_F(Host, HaltsAtBreakpointsAndResumes) {
     EXPECT_NE(board.Resume(Budget).error.find("not halted"), std::string::npos);
 }
 
-TEST_F(Host, UnmappedAccessNamesTheAddressAndTheInstruction) {
+TEST_F(BoardHost, UnmappedAccessNamesTheAddressAndTheInstruction) {
     struct Case {
         const char* entry;
         std::vector<uint32_t> arguments;
@@ -119,7 +119,7 @@ TEST_F(Host, UnmappedAccessNamesTheAddressAndTheInstruction) {
     EXPECT_EQ(unaligned.outcome, CallResult::Outcome::Fault);
 }
 
-TEST_F(Host, MeasuresStackDepthAndCatchesOverflow) {
+TEST_F(BoardHost, MeasuresStackDepthAndCatchesOverflow) {
     CallResult small = board.Call("UseStack", {4}, Budget);
     CallResult large = board.Call("UseStack", {200}, Budget);
     ASSERT_TRUE(small.Returned() && large.Returned());
@@ -133,7 +133,7 @@ TEST_F(Host, MeasuresStackDepthAndCatchesOverflow) {
     EXPECT_NE(deep.error.find("stack overflow"), std::string::npos) << deep.error;
 }
 
-TEST_F(Host, RamIsReachableFromTheHostOnly) {
+TEST_F(BoardHost, RamIsReachableFromTheHostOnly) {
     ASSERT_EQ(board.WriteRam(board.RamBase() + 0x8000, {1, 2, 3, 4}), "");
     EXPECT_EQ(board.Call("Read32", {board.RamBase() + 0x8000}, Budget).r0, 0x04030201u);
     std::vector<uint8_t> bytes;

@@ -7,7 +7,7 @@
 namespace boardsim::test {
 namespace {
 
-TEST(MemoryMap, ClaimsExactlyTheModelledRegisters) {
+TEST(BoardMemoryMap, ClaimsExactlyTheModelledRegisters) {
     Board board;
     const uint32_t claimed[] = {
         0x40420000, 0x40420004, 0x40420044, 0x40420080, 0x40420084, 0x404200C0, 0x404200C4,
@@ -36,7 +36,7 @@ TEST(MemoryMap, ClaimsExactlyTheModelledRegisters) {
     }
 }
 
-TEST(MemoryMap, ByteAndHalfwordLanesOfWordRegisters) {
+TEST(BoardMemoryMap, ByteAndHalfwordLanesOfWordRegisters) {
     Board board;
     const uint32_t hsiom = 0x40300010;
     ASSERT_EQ(board.BusWrite(hsiom + 1, 1, 0xAB), "");

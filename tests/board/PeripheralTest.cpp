@@ -8,7 +8,7 @@ namespace {
 
 using namespace gpio;
 
-TEST(Gpio, SetAndClearRegistersChangeOnlyTheirPins) {
+TEST(BoardGpio, SetAndClearRegistersChangeOnlyTheirPins) {
     Board board;
     const uint32_t port = PortAddress(26);
     Write(board, port + OutSet, 1u << 4);
@@ -22,7 +22,7 @@ TEST(Gpio, SetAndClearRegistersChangeOnlyTheirPins) {
     EXPECT_EQ(board.Gpio().Register(25, Out), 0u);
 }
 
-TEST(Gpio, PendingInterruptsClearByWritingOne) {
+TEST(BoardGpio, PendingInterruptsClearByWritingOne) {
     Board board;
     const uint32_t port = PortAddress(7);
     board.Gpio().SetPending(7, 0);
@@ -32,7 +32,7 @@ TEST(Gpio, PendingInterruptsClearByWritingOne) {
     EXPECT_EQ(Read(board, port + IntrStatus), 0x01u);
 }
 
-TEST(Gpio, ConfigurationFieldsAndRouting) {
+TEST(BoardGpio, ConfigurationFieldsAndRouting) {
     Board board;
     Write(board, PortAddress(28) + Drive, 0xE << 20 | 0xA << 8);
     EXPECT_EQ(board.Gpio().DriveMode(28, 5), 0xEu);
@@ -43,7 +43,7 @@ TEST(Gpio, ConfigurationFieldsAndRouting) {
     EXPECT_EQ(board.PinRouting().Routing(28, 4), 0);
 }
 
-TEST(Watchdog, ControlTakesWritesOnlyAfterTheUnlockSequence) {
+TEST(BoardWatchdog, ControlTakesWritesOnlyAfterTheUnlockSequence) {
     struct Case {
         std::vector<uint32_t> lockWrites;
         bool disabled;
@@ -74,7 +74,7 @@ TEST(Watchdog, ControlTakesWritesOnlyAfterTheUnlockSequence) {
     EXPECT_EQ(board.Wdt().LockField(), 3u);
 }
 
-TEST(SysTick, CountsExecutedInstructions) {
+TEST(BoardSysTick, CountsExecutedInstructions) {
     Board board;
     ElfImage image = LoadImage("host_test");
     ASSERT_EQ(board.Load(image, board.RamBase()), "");

@@ -9,7 +9,7 @@ namespace {
 constexpr LineFormat S{0, false};
 constexpr LineFormat Q{2, false};
 
-class Simple : public ::testing::Test {
+class BoardSimple : public ::testing::Test {
   protected:
     void Command(std::vector<uint8_t> bytes, LineFormat data = S,
                  std::vector<uint8_t> payload = {}) {
@@ -38,7 +38,7 @@ class Simple : public ::testing::Test {
     SimpleSerialMemory memory{options};
 };
 
-TEST_F(Simple, ProgramOnlyClearsBitsAndWrapsInItsPage) {
+TEST_F(BoardSimple, ProgramOnlyClearsBitsAndWrapsInItsPage) {
     Command({SimpleSerialMemory::WriteEnable});
     Command({SimpleSerialMemory::QuadProgram4, 0, 0, 0x01, 0xFE}, Q, {0xF0, 0x3C, 0x55});
     EXPECT_EQ(memory.Contents()[0x1FE], 0xF0);
@@ -51,7 +51,7 @@ TEST_F(Simple, ProgramOnlyClearsBitsAndWrapsInItsPage) {
     EXPECT_EQ(memory.Contents()[0x1FE], 0x00);
 }
 
-TEST_F(Simple, EraseSetsTheSectorToFF) {
+TEST_F(BoardSimple, EraseSetsTheSectorToFF) {
     memory.Contents()[0x10005] = 0;
     memory.Contents()[0x20000] = 0;
     Command({SimpleSerialMemory::WriteEnable});
@@ -60,7 +60,7 @@ TEST_F(Simple, EraseSetsTheSectorToFF) {
     EXPECT_EQ(memory.Contents()[0x20000], 0x00);
 }
 
-TEST_F(Simple, IgnoresCommandsItCannotTakeAndSaysWhy) {
+TEST_F(BoardSimple, IgnoresCommandsItCannotTakeAndSaysWhy) {
     struct Case {
         std::vector<uint8_t> command;
         const char* reason;
@@ -87,7 +87,7 @@ TEST_F(Simple, IgnoresCommandsItCannotTakeAndSaysWhy) {
     EXPECT_EQ(memory.Contents()[0], 0xFF);
 }
 
-TEST_F(Simple, BusyMemoryTakesOnlyStatusReads) {
+TEST_F(BoardSimple, BusyMemoryTakesOnlyStatusReads) {
     Command({SimpleSerialMemory::WriteEnable});
     Command({SimpleSerialMemory::ChipErase});
     Command({SimpleSerialMemory::WriteEnable});
@@ -102,7 +102,7 @@ TEST_F(Simple, BusyMemoryTakesOnlyStatusReads) {
     }
 }
 
-TEST_F(Simple, ProtectedSectorsRefuseEraseAndProgram) {
+TEST_F(BoardSimple, ProtectedSectorsRefuseEraseAndProgram) {
     SimpleSerialMemoryOptions protectedOptions;
     protectedOptions.protectedSectors = {1};
     SimpleSerialMemory guarded(protectedOptions);

@@ -24,7 +24,7 @@ uint32_t Byte(uint8_t value, bool last, uint8_t select = 1, uint8_t width = 0) {
     return Entry(EntryKind::Byte, value, width, false, last, select);
 }
 
-class CommandMode : public ::testing::Test {
+class BoardCommandMode : public ::testing::Test {
   protected:
     void SetUp() override {
         board.AttachMemory(0, 0, memory);
@@ -38,7 +38,7 @@ class CommandMode : public ::testing::Test {
     std::shared_ptr<RecordingMemory> second = std::make_shared<RecordingMemory>();
 };
 
-TEST_F(CommandMode, LastBitClosesTheTransaction) {
+TEST_F(BoardCommandMode, LastBitClosesTheTransaction) {
     Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true));
     ASSERT_EQ(smif().Transactions().size(), 1u);
     EXPECT_TRUE(smif().Transactions()[0].closed);
@@ -55,7 +55,7 @@ TEST_F(CommandMode, LastBitClosesTheTransaction) {
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
 }
 
-TEST_F(CommandMode, OctalDdrByteEntryCarriesTwoBytesHighFirst) {
+TEST_F(BoardCommandMode, OctalDdrByteEntryCarriesTwoBytesHighFirst) {
     Write(board, B + CmdQueuePush, Entry(EntryKind::Byte, 0xEE11, 3, true, true, 2));
     const SmifTransaction& t = smif().Transactions().at(0);
     EXPECT_EQ(t.select, 2);
@@ -64,7 +64,7 @@ TEST_F(CommandMode, OctalDdrByteEntryCarriesTwoBytesHighFirst) {
     EXPECT_EQ(second->received, (std::vector<uint8_t>{0xEE, 0x11}));
 }
 
-TEST_F(CommandMode, TransmitCountTakesPushesOfEveryWidth) {
+TEST_F(BoardCommandMode, TransmitCountTakesPushesOfEveryWidth) {
     Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true));
     for (uint8_t b : std::vector<uint8_t>{0x02, 0x00, 0x01, 0x00}) {  // page program at 0x100
         Write(board, B + CmdQueuePush, Byte(b, false));
@@ -87,7 +87,7 @@ TEST_F(CommandMode, TransmitCountTakesPushesOfEveryWidth) {
     EXPECT_EQ(offsets, (std::vector<uint32_t>{TxPush4, TxPush2, TxPush1}));
 }
 
-TEST_F(CommandMode, ReceiveCountFillsTheQueueAndPopsReturnFirstByteLowest) {
+TEST_F(BoardCommandMode, ReceiveCountFillsTheQueueAndPopsReturnFirstByteLowest) {
     for (uint32_t i = 0; i < 12; ++i) {
         memory->Contents()[0x40 + i] = static_cast<uint8_t>(0xA0 + i);
     }
@@ -111,7 +111,7 @@ TEST_F(CommandMode, ReceiveCountFillsTheQueueAndPopsReturnFirstByteLowest) {
     EXPECT_TRUE(smif().Transactions().back().closed);
 }
 
-TEST_F(CommandMode, LevelReadsCanPaceTheQueues) {
+TEST_F(BoardCommandMode, LevelReadsCanPaceTheQueues) {
     smif().Options().txDrainPerLevelRead = 3;
     smif().Options().rxFillPerLevelRead = 3;
     Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 7, 0, false, true, 2));
@@ -130,7 +130,7 @@ TEST_F(CommandMode, LevelReadsCanPaceTheQueues) {
     EXPECT_EQ(Read(board, B + RxQueueLevel), 1u);
 }
 
-TEST_F(CommandMode, QueueOverflowsStopTheRun) {
+TEST_F(BoardCommandMode, QueueOverflowsStopTheRun) {
     smif().Options().stallCommandQueue = true;
     for (uint32_t i = 0; i < 8; ++i) {
         Write(board, B + CmdQueuePush, Byte(0x05, false));
@@ -155,7 +155,7 @@ TEST_F(CommandMode, QueueOverflowsStopTheRun) {
     EXPECT_NE(board.BusWrite(B + CmdQueuePush, 2, 0).find("2-byte access"), std::string::npos);
 }
 
-TEST_F(CommandMode, DisablingTheBlockDropsQueuedWork) {
+TEST_F(BoardCommandMode, DisablingTheBlockDropsQueuedWork) {
     Write(board, B + CmdQueuePush, Byte(0x03, false));
     Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 3, 0, false, true, 1));
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 1u);
@@ -169,7 +169,7 @@ TEST_F(CommandMode, DisablingTheBlockDropsQueuedWork) {
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
 }
 
-TEST_F(CommandMode, DualQuadSplitsEachByteIntoNibblesForTheTwoMemories) {
+TEST_F(BoardCommandMode, DualQuadSplitsEachByteIntoNibblesForTheTwoMemories) {
     auto low = std::make_shared<RecordingMemory>();
     board.AttachMemory(0, 0, low);
     Write(board, B + CmdQueuePush, Byte(0x34, false, 3));  // command: both alike
@@ -185,7 +185,7 @@ TEST_F(CommandMode, DualQuadSplitsEachByteIntoNibblesForTheTwoMemories) {
     EXPECT_EQ(Read(board, B + RxPop4), 0x78563412u);
 }
 
-TEST_F(CommandMode, DummyEntryClocksTheSelectedMemory) {
+TEST_F(BoardCommandMode, DummyEntryClocksTheSelectedMemory) {
     Write(board, B + CmdQueuePush, Byte(0x0B, false, 2));
     Write(board, B + CmdQueuePush, Entry(EntryKind::Dummy, 7, 2, false, false, 0xF));
     Write(board, B + CmdQueuePush, Entry(EntryKind::Release, 0, 0, false, false, 2));
@@ -196,14 +196,14 @@ TEST_F(CommandMode, DummyEntryClocksTheSelectedMemory) {
     EXPECT_NE(smif().Diagnostics().back().find("outside a transaction"), std::string::npos);
 }
 
-TEST_F(CommandMode, MemoryIgnoresACommandInTheWrongWidth) {
+TEST_F(BoardCommandMode, MemoryIgnoresACommandInTheWrongWidth) {
     Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true, 1, 2));
     EXPECT_EQ(memory->Status(), 0);
     ASSERT_EQ(memory->Diagnostics().size(), 1u);
     EXPECT_NE(memory->Diagnostics()[0].find("command sent in 4S"), std::string::npos);
 }
 
-TEST_F(CommandMode, BusyStateCanBeHeldForSomeReads) {
+TEST_F(BoardCommandMode, BusyStateCanBeHeldForSomeReads) {
     smif().Options().busyStateReads = 2;
     EXPECT_EQ(Read(board, B + State), StateBusy);
     EXPECT_EQ(Read(board, B + State), StateBusy);

@@ -17,7 +17,7 @@ constexpr uint32_t S0 = B + Slot0;
 constexpr uint32_t S1 = B + Slot1;
 constexpr uint32_t W = Smif1Window;
 
-class MemoryMode : public ::testing::Test {
+class BoardMemoryMode : public ::testing::Test {
   protected:
     void SetUp() override {
         board.AttachMemory(1, 0, memory);
@@ -45,7 +45,7 @@ class MemoryMode : public ::testing::Test {
     std::shared_ptr<SimpleSerialMemory> memory = std::make_shared<SimpleSerialMemory>();
 };
 
-TEST_F(MemoryMode, WindowAccessNeedsMemoryModeAndAMatchingSlot) {
+TEST_F(BoardMemoryMode, WindowAccessNeedsMemoryModeAndAMatchingSlot) {
     std::vector<uint8_t> bytes;
     EXPECT_NE(board.ReadWindow(W, 4, bytes).find("in command mode"), std::string::npos);
     EnterMemoryMode();
@@ -58,7 +58,7 @@ TEST_F(MemoryMode, WindowAccessNeedsMemoryModeAndAMatchingSlot) {
     EXPECT_NE(board.ReadWindow(W, 4, bytes).find("disabled"), std::string::npos);
 }
 
-TEST_F(MemoryMode, ReadBecomesATransactionFromTheSequenceRegisters) {
+TEST_F(BoardMemoryMode, ReadBecomesATransactionFromTheSequenceRegisters) {
     PlainRead(S0);
     Write(board, B + CacheAControl, 0);
     Write(board, B + CacheBControl, 0);
@@ -74,7 +74,7 @@ TEST_F(MemoryMode, ReadBecomesATransactionFromTheSequenceRegisters) {
     EXPECT_TRUE(memory->Diagnostics().empty());
 }
 
-TEST_F(MemoryMode, QuadReadWithModeAndDummyCycles) {
+TEST_F(BoardMemoryMode, QuadReadWithModeAndDummyCycles) {
     PlainRead(S0);
     Write(board, S0 + DevAddrControl, 3);
     Write(board, S0 + ReadCmd, SimpleSerialMemory::QuadIoRead4 | 1u << 30);
@@ -98,7 +98,7 @@ TEST_F(MemoryMode, QuadReadWithModeAndDummyCycles) {
     EXPECT_NE(memory->Diagnostics().back().find("5 dummy cycles, expected 4"), std::string::npos);
 }
 
-TEST_F(MemoryMode, DualQuadHalvesTheAddressAndSplitsNibbles) {
+TEST_F(BoardMemoryMode, DualQuadHalvesTheAddressAndSplitsNibbles) {
     auto high = std::make_shared<SimpleSerialMemory>();
     board.AttachMemory(1, 1, high);
     for (uint32_t slot : {S0, S1}) {
@@ -126,7 +126,7 @@ TEST_F(MemoryMode, DualQuadHalvesTheAddressAndSplitsNibbles) {
     EXPECT_NE(board.Smif(1).WriteWindow(W + 1, {1, 2}), "");
 }
 
-TEST_F(MemoryMode, CachedLinesStayUntilInvalidated) {
+TEST_F(BoardMemoryMode, CachedLinesStayUntilInvalidated) {
     PlainRead(S0);
     EnterMemoryMode();
     EXPECT_EQ(ReadWindow(W, 1), std::vector<uint8_t>{0x00});
@@ -145,7 +145,7 @@ TEST_F(MemoryMode, CachedLinesStayUntilInvalidated) {
     EXPECT_EQ(ReadWindow(W, 1), std::vector<uint8_t>{0x77});
 }
 
-TEST_F(MemoryMode, WindowWritesUseTheWriteSequence) {
+TEST_F(BoardMemoryMode, WindowWritesUseTheWriteSequence) {
     PlainRead(S0);
     Write(board, S0 + WriteCmd, SimpleSerialMemory::Program3 | 1u << 30);
     Write(board, S0 + DevControl, DevControlEnable | DevControlWriteEnable);
