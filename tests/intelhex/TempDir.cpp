@@ -25,7 +25,8 @@ std::string TempDir::Write(const std::string& name, const std::string& text) con
 std::string TempDir::WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::string path = Path(name);
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    if (file == nullptr ||
+        (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())) {
         throw std::runtime_error("cannot write " + path);
     }
     std::fclose(file);
