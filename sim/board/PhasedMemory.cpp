@@ -181,6 +181,11 @@ void PhasedMemory::Deselect() {
             Ignore(current.reason);
         }
     }
+    // Keep at least the latest 65536 transactions: a long verify must not eat the memory.
+    constexpr size_t limit = 1u << 16;
+    if (log.size() >= 2 * limit) {
+        log.erase(log.begin(), log.begin() + static_cast<long>(limit));
+    }
     log.push_back(current);
     phase = Phase::Idle;
 }

@@ -37,7 +37,14 @@ class SerialMemory {
     void ClearDiagnostics() { diagnostics.clear(); }
 
   protected:
-    void Diagnose(std::string text) { diagnostics.push_back(std::move(text)); }
+    // Keeps at least the latest 65536 diagnostics.
+    void Diagnose(std::string text) {
+        constexpr size_t limit = 1u << 16;
+        if (diagnostics.size() >= 2 * limit) {
+            diagnostics.erase(diagnostics.begin(), diagnostics.begin() + static_cast<long>(limit));
+        }
+        diagnostics.push_back(std::move(text));
+    }
 
   private:
     std::vector<std::string> diagnostics;

@@ -35,8 +35,16 @@ bool IsPop(uint32_t offset) {
     return offset == RxPop1 || offset == RxPop2 || offset == RxPop4;
 }
 
-// Transactions kept in the log; a long verify through the window must not eat the memory.
+// Log entries kept: a long verify through the window must not eat the memory. Past twice the
+// limit the older half goes.
 constexpr size_t LogLimit = 1u << 16;
+
+template <typename T>
+void Trim(std::vector<T>& log) {
+    if (log.size() >= 2 * LogLimit) {
+        log.erase(log.begin(), log.begin() + static_cast<long>(LogLimit));
+    }
+}
 
 }  // namespace
 
@@ -170,9 +178,8 @@ void SmifBlock::ClearLogs() {
 }
 
 void SmifBlock::Diagnose(std::string text) {
-    if (diagnostics.size() < LogLimit) {
-        diagnostics.push_back(Name() + ": " + std::move(text));
-    }
+    Trim(diagnostics);
+    diagnostics.push_back(Name() + ": " + std::move(text));
 }
 
 bool SmifBlock::IsWindow(uint32_t address) const {
@@ -224,6 +231,7 @@ bool SmifBlock::BlockWrite(BusAccess& access) {
     if (!claimed) {
         return false;
     }
+    Trim(registerWrites);
     registerWrites.push_back({offset, access.value});
     if (offset == CmdQueuePush) {
         if (access.size != 4) {
@@ -232,6 +240,7 @@ bool SmifBlock::BlockWrite(BusAccess& access) {
         } else if (commandQueue.size() >= CommandQueueDepth) {
             access.fault = "command queue overflow (entry " + Hex(access.value) + ")";
         } else {
+            Trim(queueAccesses);
             queueAccesses.push_back({offset, access.value});
             commandQueue.push_back(access.value);
             Pump();
@@ -261,6 +270,7 @@ void SmifBlock::Push(uint32_t offset, BusAccess& access) {
                        std::to_string(DataQueueDepth - txQueue.size()) + " free";
         return;
     }
+    Trim(queueAccesses);
     queueAccesses.push_back({offset, access.value});
     for (unsigned i = 0; i < width; ++i) {
         txQueue.push_back(static_cast<uint8_t>(access.value >> (8 * i)));
@@ -280,6 +290,7 @@ void SmifBlock::Pop(uint32_t offset, BusAccess& access) {
         value |= static_cast<uint32_t>(rxQueue.front()) << (8 * i);
         rxQueue.pop_front();
     }
+    Trim(queueAccesses);
     queueAccesses.push_back({offset, value});
     access.value = value;
     Pump();
@@ -420,11 +431,8 @@ void SmifBlock::Open(uint8_t select) {
     open = true;
     openSelect = select & 3;
     splitPending = false;
-    if (transactions.size() < LogLimit) {
-        transactions.push_back({openSelect, MemoryMode(), 0, false, {}});
-    } else {
-        ++droppedTransactions;
-    }
+    Trim(transactions);
+    transactions.push_back({openSelect, MemoryMode(), 0, false, {}});
     for (unsigned slot = 0; slot < 2; ++slot) {
         if ((openSelect >> slot) & 1) {
             if (memories[slot]) {
@@ -446,18 +454,13 @@ void SmifBlock::Close() {
             memories[slot]->Deselect();
         }
     }
-    if (droppedTransactions == 0 && !transactions.empty()) {
+    if (!transactions.empty()) {
         transactions.back().closed = true;
     }
     open = false;
 }
 
 BusSegment& SmifBlock::Segment(BusSegment::Kind kind, LineFormat format, BusSegment::Phase phase) {
-    static BusSegment discard;
-    if (droppedTransactions != 0 || transactions.empty()) {
-        discard = BusSegment();
-        return discard;
-    }
     auto& segments = transactions.back().segments;
     if (segments.empty() || kind == BusSegment::Kind::Dummy || segments.back().kind != kind ||
         !(segments.back().format == format) || segments.back().phase != phase) {

@@ -103,7 +103,8 @@ class SmifBlock : public Peripheral {
     unsigned CacheInvalidations(unsigned cache) const { return invalidations[cache & 1]; }
 
     // Logs since the last ClearLogs: transactions, data-queue register accesses, every register
-    // write (offset, value), and what the block could not make sense of.
+    // write (offset, value), and what the block could not make sense of. Each keeps at least
+    // its latest 65536 entries.
     const std::vector<SmifTransaction>& Transactions() const { return transactions; }
     const std::vector<QueueAccess>& QueueAccesses() const { return queueAccesses; }
     const std::vector<QueueAccess>& RegisterWrites() const { return registerWrites; }
@@ -163,7 +164,6 @@ class SmifBlock : public Peripheral {
     uint8_t openSelect = 0;
     bool splitPending = false;  // dual-quad: first byte of a pair seen
     uint8_t splitByte = 0;
-    size_t droppedTransactions = 0;
     unsigned txDrainCredit = 0;
     unsigned rxFillCredit = 0;
 

@@ -139,10 +139,8 @@ std::string SmifBlock::WindowTransaction(unsigned slot, uint32_t address, uint32
     uint32_t data = Peek(at + (write ? WriteData : ReadData));
 
     Open(dualQuad ? 3 : static_cast<uint8_t>(1u << slot));
-    if (droppedTransactions == 0) {
-        transactions.back().memoryMode = true;
-        transactions.back().windowAddress = address;
-    }
+    transactions.back().memoryMode = true;
+    transactions.back().windowAddress = address;
     using Phase = BusSegment::Phase;
     if (Presence(cmd) == 2 || Presence(cmd) == 3) {
         DriveOut(static_cast<uint8_t>(cmd >> 8), FormatOf(cmd), Phase::Command);
