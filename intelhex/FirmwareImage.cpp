@@ -1,6 +1,8 @@
 #include "intelhex/FirmwareImage.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "intelhex/IntelHexReader.h"
 #include "intelhex/MemoryBlockCollection.h"
@@ -135,9 +137,13 @@ std::string CFirmwareImage::LoadIntelHex(const char* path, bool clearFirst, bool
     if (!error.empty()) {
         return error;
     }
-    // The run grows as needed: a contiguous run longer than 16 MiB is kept whole.
+    // The run grows as needed: a contiguous run longer than 16 MiB is kept whole. Every data
+    // byte takes at least two characters of the file, which bounds the room a run can need.
     std::vector<uint8_t> run;
-    run.reserve(1u << 16);
+    std::error_code sizeUnknown;
+    uintmax_t fileSize = std::filesystem::file_size(path, sizeUnknown);
+    run.reserve(sizeUnknown ? 1u << 16
+                            : static_cast<size_t>(std::min<uintmax_t>(fileSize / 2, UINT32_MAX)));
     uint32_t runStart = 0;
     uint64_t nextAddress = 0;  // one past the run; 64 bits so a run can end at 0xFFFFFFFF
     bool anyRead = false;
@@ -155,9 +161,8 @@ std::string CFirmwareImage::LoadIntelHex(const char* path, bool clearFirst, bool
             std::snprintf(sText, sizeof sText, "Data overlap at address 0x%08X", nOverlapAddr);
             return sText;
         }
-        CMemoryBlock oSeg(run.data(), length, CMemoryBlock::Owned);
+        CMemoryBlock& oSeg = ranges.emplace_back(run.data(), length, CMemoryBlock::Owned);
         oSeg.SetAddress(runStart);
-        ranges.push_back(oSeg);
         return "";
     };
 

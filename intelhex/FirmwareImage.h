@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "intelhex/BlockList.h"
 #include "support/MemoryBlock.h"
 
 class CFirmwareImage {
   public:
     void Clear();
     void AddBlock(const CMemoryBlock& block) { ranges.push_back(block); }
-    const std::vector<CMemoryBlock>& GetBlocks() const { return ranges; }
+    const BlockList& GetBlocks() const { return ranges; }
 
     size_t GetRangeCount() const { return ranges.size(); }
     uint32_t GetRangeLength(size_t index) const;
@@ -45,7 +46,7 @@ class CFirmwareImage {
     std::string LoadNcd(const char* path, uint32_t* patchCount);
 
   private:
-    std::vector<CMemoryBlock> ranges;
+    BlockList ranges;
     uint32_t startAddress = 0;
     bool hasStart = false;
     uint32_t launchAddress = 0;

@@ -1,20 +1,31 @@
 #include "intelhex/IntelHexBasics.h"
 
+#include <array>
 #include <cstdio>
 
 namespace {
 
+// Digit values by character, -1 for anything that is not a hexadecimal digit. A table keeps
+// the per-character cost of large files low.
+constexpr std::array<int8_t, 256> MakeHexTable() {
+    std::array<int8_t, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c) {
+        table[c] = -1;
+    }
+    for (int digit = 0; digit < 10; ++digit) {
+        table[static_cast<size_t>('0' + digit)] = static_cast<int8_t>(digit);
+    }
+    for (int digit = 0; digit < 6; ++digit) {
+        table[static_cast<size_t>('A' + digit)] = static_cast<int8_t>(10 + digit);
+        table[static_cast<size_t>('a' + digit)] = static_cast<int8_t>(10 + digit);
+    }
+    return table;
+}
+
+constexpr std::array<int8_t, 256> kHexTable = MakeHexTable();
+
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return kHexTable[static_cast<unsigned char>(c)];
 }
 
 bool IsSpace(char c) {

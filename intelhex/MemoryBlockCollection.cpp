@@ -99,7 +99,7 @@ std::string CMemoryBlockCollection::MergeAndSplit(const CMemoryBlockCollection& 
             }
         }
     }
-    std::vector<CMemoryBlock> vecMergedBuffers;
+    BlockList vecMergedBuffers;
     for (const CMemoryBlock& block : source.blocks) {
         if (!vecMergedBuffers.empty()) {
             CMemoryBlock& last = vecMergedBuffers.back();
@@ -114,9 +114,9 @@ std::string CMemoryBlockCollection::MergeAndSplit(const CMemoryBlockCollection& 
         uint32_t piece = maximum == 0 ? merged.GetLength() : maximum;
         for (uint32_t offset = 0; offset < merged.GetLength(); offset += piece) {
             uint32_t n = std::min(piece, merged.GetLength() - offset);
-            CMemoryBlock part(merged.GetData() + offset, n, CMemoryBlock::Owned);
+            CMemoryBlock& part =
+                destination.blocks.emplace_back(merged.GetData() + offset, n, CMemoryBlock::Owned);
             part.SetAddress(merged.GetAddress() + offset);
-            destination.blocks.push_back(part);
             if (n < piece) {
                 break;  // keeps offset from wrapping on the last piece
             }
@@ -141,10 +141,9 @@ std::string CMemoryBlockCollection::LoadIntelHex(const char* path) {
         if (vecBytes.empty()) {
             continue;
         }
-        CMemoryBlock oNewBytes(vecBytes.data(), static_cast<uint32_t>(vecBytes.size()),
-                               CMemoryBlock::Owned);
+        CMemoryBlock& oNewBytes = blocks.emplace_back(
+            vecBytes.data(), static_cast<uint32_t>(vecBytes.size()), CMemoryBlock::Owned);
         oNewBytes.SetAddress(nAddress);
-        blocks.push_back(oNewBytes);
     }
     return error;
 }

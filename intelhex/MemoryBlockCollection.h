@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "intelhex/BlockList.h"
 #include "support/MemoryBlock.h"
 
 class CMemoryBlockCollection {
@@ -18,8 +19,8 @@ class CMemoryBlockCollection {
     bool IsEmpty() const { return blocks.empty(); }
     size_t GetCount() const { return blocks.size(); }
     void Add(const CMemoryBlock& block) { blocks.push_back(block); }
-    std::vector<CMemoryBlock>& Blocks() { return blocks; }
-    const std::vector<CMemoryBlock>& Blocks() const { return blocks; }
+    BlockList& Blocks() { return blocks; }
+    const BlockList& Blocks() const { return blocks; }
 
     const std::optional<uint32_t>& GetLaunchAddress() const { return launchAddress; }
     void SetLaunchAddress(uint32_t address) { launchAddress = address; }
@@ -47,7 +48,7 @@ class CMemoryBlockCollection {
     std::string SaveToHcd(const char* path) const;
 
   private:
-    std::vector<CMemoryBlock> blocks;
+    BlockList blocks;
     std::optional<uint32_t> launchAddress;
 };
 

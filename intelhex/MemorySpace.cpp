@@ -346,29 +346,28 @@ std::string MemorySpace::LoadIntelHex(const char* path, uint64_t* count, bool re
     }
     uint32_t nDataAddr = 0;
     std::vector<uint8_t> vecData;
-    uint32_t cachedNumber = 0x10000;  // no segment yet
-    Segment* cached = nullptr;
     while (oReader.ReadNext(&nDataAddr, &vecData, &error)) {
-        for (size_t i = 0; i < vecData.size(); ++i) {
-            uint32_t address = nDataAddr + static_cast<uint32_t>(i);
-            uint32_t seg = address >> 16;
+        // A record is stored in pieces that each stay inside one segment.
+        uint32_t done = 0;
+        const uint32_t total = static_cast<uint32_t>(vecData.size());
+        while (done < total) {
+            uint32_t address = nDataAddr + done;
             uint32_t offset = address & kLastOffset;
-            if (seg != cachedNumber) {
-                cachedNumber = seg;
-                cached = Obtain(seg);  // null outside the span: the byte is dropped
+            uint32_t n = std::min(total - done, kSegmentSize - offset);
+            Segment* segment = Obtain(address >> 16);  // null outside the span: dropped
+            for (uint32_t i = 0; segment != nullptr && i < n; ++i) {
+                if (refuseDuplicates && TestBit(segment->values, offset + i)) {
+                    char sErrBuf[512];
+                    std::snprintf(sErrBuf, sizeof sErrBuf,
+                                  "UNEXPECTED ERROR: intel hex file %s has a byte value at "
+                                  "address 0x%08X, but this address has already been set earlier!",
+                                  path, address + i);
+                    return sErrBuf;
+                }
+                segment->contents[offset + i] = vecData[done + i];
+                SetBit(segment->values, offset + i);
             }
-            if (cached == nullptr) {
-                continue;
-            }
-            if (refuseDuplicates && TestBit(cached->values, offset)) {
-                char sErrBuf[512];
-                std::snprintf(sErrBuf, sizeof sErrBuf,
-                              "UNEXPECTED ERROR: intel hex file %s has a byte value at address "
-                              "0x%08X, but this address has already been set earlier!",
-                              path, address);
-                return sErrBuf;
-            }
-            Store(*cached, offset, vecData[i]);
+            done += n;
         }
         *count += vecData.size();
     }

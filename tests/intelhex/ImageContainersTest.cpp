@@ -23,7 +23,7 @@ std::vector<uint8_t> Sequence(size_t count, uint8_t first = 0) {
     return bytes;
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> Layout(const std::vector<CMemoryBlock>& blocks) {
+std::vector<std::pair<uint32_t, uint32_t>> Layout(const BlockList& blocks) {
     std::vector<std::pair<uint32_t, uint32_t>> layout;
     for (const CMemoryBlock& block : blocks) {
         layout.emplace_back(block.GetAddress(), block.GetLength());
