@@ -16,7 +16,12 @@ const char* const kUsageText =
     "  --report-interval MS   time between rx_test reports (default 500)\n"
     "  --report-limit N       stop rx_test reports after N (default: until reset)\n"
     "  --report-subcode HEX   sub-code byte of the reports (default 07)\n"
-    "  --fault KIND           silent, status, truncate[:N], garbage or command-status\n"
+    "  --fault KIND           misbehave when answering a command:\n"
+    "                           silent          no reply, the command takes no effect\n"
+    "                           status          Command Complete with status 0C, no effect\n"
+    "                           truncate[:N]    only the first N bytes of the reply (default 5)\n"
+    "                           garbage         A5 5A 00 in front of the reply\n"
+    "                           command-status  Command Status (pending) instead\n"
     "  --fault-opcode HEX     apply the fault only to this opcode (for example 0C1A)\n"
     "The device path is printed on standard output; SIGTERM or SIGINT ends the simulator.\n";
 

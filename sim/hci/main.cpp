@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "sim/hci/CommandLog.h"
 #include "sim/hci/ControllerModel.h"
@@ -84,6 +85,10 @@ void Serve(CPtyEndpoint& endpoint, CControllerModel& model, CCommandLog& log, bo
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsageText, stdout);
+        return 0;
+    }
     SimulatorOptions options;
     const std::string optionError = ParseSimulatorOptions(argc, argv, &options);
     if (!optionError.empty()) {
