@@ -140,7 +140,8 @@ class RxTestOnTerminal : public testing::Test {
 };
 
 TEST_F(RxTestOnTerminal, SingleKeyStopsTheTestAndRestoresTheTerminal) {
-    CSimulatedController controller({"--report-interval", "50", "--report-limit", "2"});
+    // One report only: a later one could reach the closing reset before its reply.
+    CSimulatedController controller({"--report-interval", "50", "--report-limit", "1"});
     CChildProcess dovrel(RxTestCommand(controller.Port()), slave);
     ASSERT_TRUE(WaitForKeyMode()) << dovrel.Output();
     ASSERT_EQ(write(master, "x", 1), 1);  // no line feed: one key is enough
