@@ -146,6 +146,13 @@ TEST_P(SmifControlTest, ModeChangeInvalidatesBothCachesInTheBuildsOrder) {
     EXPECT_FALSE(b.smif(0).MemoryMode());
 }
 
+TEST_P(SmifControlTest, TimeOutStepsRunOutWithTheBudgetAndNeverWithZero) {
+    // T_TimeoutRun reports the steps that succeeded, with 0xB2 in the top byte once one failed.
+    EXPECT_EQ(b.Call("T_TimeoutRun", {5, 100}), 0xB2000004u);
+    EXPECT_EQ(b.Call("T_TimeoutRun", {1, 100}), 0xB2000000u);
+    EXPECT_EQ(b.Call("T_TimeoutRun", {0, 500}), 500u);
+}
+
 TEST_P(SmifControlTest, CacheDisableTakesOneTwoOrBoth) {
     const struct {
         uint32_t which;
