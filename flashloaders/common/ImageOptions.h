@@ -39,3 +39,18 @@
 #ifndef ZU_CLOCK_SOURCES_WITHOUT_TABLE_FLAG
 #define ZU_CLOCK_SOURCES_WITHOUT_TABLE_FLAG 0
 #endif
+
+// SetModeWithBusyCheck, the mode switch bound to the image's block (ZU_SMIF_BLOCK, a register
+// base; no wrapper without it):
+//   ZU_SMIF_SETMODE_RETRY (default): Zu_SMIF_SetMode until it succeeds, at most
+//     ZU_SMIF_SETMODE_TRIES times (0: no limit);
+//   ZU_SMIF_SETMODE_SPIN: wait while the block is busy, then write the mode bit alone, caches
+//     untouched.
+#define ZU_SMIF_SETMODE_RETRY 0
+#define ZU_SMIF_SETMODE_SPIN 1
+#ifndef ZU_SMIF_SETMODE_STYLE
+#define ZU_SMIF_SETMODE_STYLE ZU_SMIF_SETMODE_RETRY
+#endif
+#ifndef ZU_SMIF_SETMODE_TRIES
+#define ZU_SMIF_SETMODE_TRIES 0
+#endif

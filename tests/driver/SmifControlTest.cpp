@@ -146,6 +146,24 @@ TEST_P(SmifControlTest, ModeChangeInvalidatesBothCachesInTheBuildsOrder) {
     EXPECT_FALSE(b.smif(0).MemoryMode());
 }
 
+TEST_P(SmifControlTest, BoundModeSwitchWaitsForTheBlock) {
+    b.smif(0).Options().busyStateReads = 3;
+    ASSERT_EQ(b.Call("T_SetModeWithBusyCheck", {1}), 0u);
+    EXPECT_TRUE(b.smif(0).MemoryMode());
+    // The retrying build goes through the checked switch; the spinning one leaves the caches.
+    EXPECT_EQ(b.smif(0).CacheInvalidations(0), Main() ? 1u : 0u);
+
+    b.smif(0).Options().busyStateReads = ~0u;
+    const boardsim::CallResult r = b.Try("T_SetModeWithBusyCheck", {0}, 5000000);
+    if (Main()) {
+        ASSERT_TRUE(r.Returned()) << r.error;
+        EXPECT_EQ(r.r0, Busy);  // gave up after its tries
+    } else {
+        EXPECT_EQ(r.outcome, boardsim::CallResult::Outcome::BudgetExhausted) << r.error;
+    }
+    EXPECT_TRUE(b.smif(0).MemoryMode());
+}
+
 TEST_P(SmifControlTest, TimeOutStepsRunOutWithTheBudgetAndNeverWithZero) {
     // T_TimeoutRun reports the steps that succeeded, with 0xB2 in the top byte once one failed.
     EXPECT_EQ(b.Call("T_TimeoutRun", {5, 100}), 0xB2000004u);

@@ -2,7 +2,8 @@
 # each lands in ${IMAGE_OUTPUT_DIR} beside the deliverables and passes the same layout check.
 set(SMIF_DRIVER_TEST_ENTRIES
   Init UnInit
-  T_SetTimeout T_ReadContext T_Init T_DeInit T_Enable T_SetMode T_CacheDisable
+  T_SetTimeout T_ReadContext T_Init T_DeInit T_Enable T_SetMode T_SetModeWithBusyCheck
+  T_CacheDisable
   T_TransmitCommand T_TransmitBlocking T_ReceiveBlocking T_TransmitData T_ReceiveData
   T_SendDummy T_TimeoutRun T_Lookup T_SetSequence
   T_WdtUnlock T_WdtDisable T_SystemInit T_ReadClockVars T_SetDelayClock
@@ -11,7 +12,7 @@ set(SMIF_DRIVER_TEST_ENTRIES
   T_InitPathSourceTable T_PathSourceFrequency)
 
 # Build variants of the shared code, one per image: the full SystemInit with the configuration
-# record's eleventh byte and caches invalidated after the mode write ...
+# record's eleventh byte, caches invalidated after the mode write and a bounded mode retry ...
 flash_image(NAME smif-driver-test
   KIND FLASH_ALGORITHM MARKERS
   OPTIONS ${CMAKE_CURRENT_LIST_DIR}/smif-driver/OptionsMain.h
@@ -20,7 +21,8 @@ flash_image(NAME smif-driver-test
           ${CMAKE_CURRENT_LIST_DIR}/smif-driver/DriverTestDescriptor.cpp)
 
 # ... and the short SystemInit, caches invalidated first, spinning time-out steps, a fixed SysTick
-# wait and a smaller clock-path range, as an Init-only image without markers.
+# wait, a smaller clock-path range and the spinning mode switch, as an Init-only image without
+# markers.
 flash_image(NAME smif-driver-test-alt
   KIND INIT_ONLY
   OPTIONS ${CMAKE_CURRENT_LIST_DIR}/smif-driver/OptionsAlt.h

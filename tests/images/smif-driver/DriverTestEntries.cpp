@@ -7,6 +7,7 @@
 #include "flashloaders/common/FlashAlgorithm.h"
 #include "flashloaders/common/Gpio.h"
 #include "flashloaders/common/SmifDriver.h"
+#include "flashloaders/common/SmifModeSwitch.h"
 #include "flashloaders/common/Watchdog.h"
 
 namespace {
@@ -74,6 +75,11 @@ IMAGE_ENTRY void T_Enable(uint32_t base) {
 
 IMAGE_ENTRY uint32_t T_SetMode(uint32_t base, uint32_t mode) {
     return Zu_SMIF_SetMode(base, mode);
+}
+
+// The mode switch bound to SMIF0.
+IMAGE_ENTRY uint32_t T_SetModeWithBusyCheck(uint32_t mode) {
+    return SetModeWithBusyCheck(mode);
 }
 
 IMAGE_ENTRY uint32_t T_CacheDisable(uint32_t base, uint32_t which) {

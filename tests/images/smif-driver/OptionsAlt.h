@@ -7,3 +7,5 @@
 #define ZU_CLOCK_HIGHEST_PATH 6
 // The crystal (table entry 2) is reported without the filled table.
 #define ZU_CLOCK_SOURCES_WITHOUT_TABLE_FLAG 0x04
+#define ZU_SMIF_BLOCK 0x40420000
+#define ZU_SMIF_SETMODE_STYLE ZU_SMIF_SETMODE_SPIN
