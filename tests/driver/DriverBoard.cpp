@@ -85,8 +85,8 @@ std::vector<uint32_t> DriverBoard::ReadWords(uint32_t address, uint32_t count) {
     const std::vector<uint8_t> bytes = Read(address, count * 4);
     std::vector<uint32_t> words(count);
     for (uint32_t i = 0; i < count && bytes.size() == count * 4; ++i) {
-        words[i] = bytes[4 * i] | bytes[4 * i + 1] << 8 | bytes[4 * i + 2] << 16 |
-                   static_cast<uint32_t>(bytes[4 * i + 3]) << 24;
+        words[i] = uint32_t{bytes[4 * i]} | uint32_t{bytes[4 * i + 1]} << 8 |
+                   uint32_t{bytes[4 * i + 2]} << 16 | uint32_t{bytes[4 * i + 3]} << 24;
     }
     return words;
 }
