@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
+// The emulator library keeps some translation buffers until the process ends; in sanitizer
+// builds that is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libunicorn.so\n";
+}
+
 namespace boardsim {
 
 namespace {

@@ -19,7 +19,7 @@ constexpr unsigned MaxHalts = 16;
 
 const char* const Usage =
     "usage: boardsim IMAGE.elf [--load ADDR] [--budget N] [--memory-size N] [--fault NAME]...\n"
-    "                CALL...\n"
+    "                [--diagnostics] CALL...\n"
     "calls:  init[:ADR]  uninit  erase-sector:ADR  erase-chip  program:ADR:FILE\n"
     "        verify:ADR:FILE  dump:ADR:LEN:FILE\n"
     "faults: stuck-busy  protect:SECTOR  smif-stall-tx  smif-stall-rx  smif-busy\n"
@@ -63,6 +63,7 @@ struct Settings {
     SimpleSerialMemoryOptions memory;
     SmifOptions smif;
     ClockOptions clocks = FiveLargePllVariant();
+    bool diagnostics = false;  // print what the memories and interfaces ignored, per call
     std::vector<std::string> calls;
 };
 
@@ -88,6 +89,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
                 return "--memory-size needs a power of two of at least one sector";
             }
             settings.memory.size = number;
+        } else if (arg == "--diagnostics") {
+            settings.diagnostics = true;
         } else if (arg == "--fault") {
             if (i + 1 >= arguments.size()) {
                 return "--fault needs a name";
@@ -146,6 +149,8 @@ class Session {
 
     // Returns true when the call succeeded.
     bool Run(const std::string& call, const std::string& nextCall);
+    // Prints and forgets what the models noted since the last call.
+    void PrintDiagnostics(const std::vector<std::shared_ptr<SimpleSerialMemory>>& memories);
 
   private:
     bool Report(const std::string& label, const CallResult& result);
@@ -298,6 +303,22 @@ bool Session::Dump(uint32_t address, uint32_t length, const std::string& path) {
     return true;
 }
 
+void Session::PrintDiagnostics(const std::vector<std::shared_ptr<SimpleSerialMemory>>& memories) {
+    for (unsigned block = 0; block < 2; ++block) {
+        for (const std::string& text : board.Smif(block).Diagnostics()) {
+            std::printf("  note: %s\n", text.c_str());
+        }
+        board.Smif(block).ClearLogs();
+    }
+    for (size_t i = 0; i < memories.size(); ++i) {
+        for (const std::string& text : memories[i]->Diagnostics()) {
+            std::printf("  note: SMIF%zu slot %zu: %s\n", i / 2, i % 2, text.c_str());
+        }
+        memories[i]->ClearDiagnostics();
+        memories[i]->ClearLog();
+    }
+}
+
 uint32_t FunctionCode(const std::string& call) {
     // CMSIS function codes: 1 erase, 2 program, 3 verify.
     if (call.rfind("erase", 0) == 0) {
@@ -385,10 +406,12 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     BoardOptions options;
     options.clocks = settings.clocks;
     Board board(options);
+    std::vector<std::shared_ptr<SimpleSerialMemory>> memories;
     for (unsigned block = 0; block < 2; ++block) {
         board.Smif(block).Options() = settings.smif;
         for (unsigned slot = 0; slot < 2; ++slot) {
-            board.AttachMemory(block, slot, std::make_shared<SimpleSerialMemory>(settings.memory));
+            memories.push_back(std::make_shared<SimpleSerialMemory>(settings.memory));
+            board.AttachMemory(block, slot, memories.back());
         }
     }
     error = board.Load(image, settings.loadAddress);
@@ -401,6 +424,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i < settings.calls.size(); ++i) {
         std::string next = i + 1 < settings.calls.size() ? settings.calls[i + 1] : "";
         allOk = session.Run(settings.calls[i], next) && allOk;
+        if (settings.diagnostics) {
+            session.PrintDiagnostics(memories);
+        }
     }
     std::fflush(stdout);
     return allOk ? 0 : 1;

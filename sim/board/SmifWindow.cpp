@@ -138,7 +138,7 @@ std::string SmifBlock::WindowTransaction(unsigned slot, uint32_t address, uint32
     uint32_t dummy = Peek(at + (write ? WriteDummy : ReadDummy));
     uint32_t data = Peek(at + (write ? WriteData : ReadData));
 
-    Open(dualQuad ? 3 : static_cast<uint8_t>(1u << slot));
+    Open(static_cast<uint8_t>(dualQuad ? 3u : 1u << slot));
     transactions.back().memoryMode = true;
     transactions.back().windowAddress = address;
     using Phase = BusSegment::Phase;

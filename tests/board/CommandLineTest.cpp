@@ -45,8 +45,10 @@ std::vector<std::string> Lines(const std::string& text) {
 class BoardCommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
-        data = ::testing::TempDir() + "/boardsim_data.bin";
-        dump = ::testing::TempDir() + "/boardsim_dump.bin";
+        // ctest runs the tests in parallel processes: each gets its own files.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        data = ::testing::TempDir() + "/boardsim_" + name + "_data.bin";
+        dump = ::testing::TempDir() + "/boardsim_" + name + "_dump.bin";
         std::vector<uint8_t> bytes(600);
         for (size_t i = 0; i < bytes.size(); ++i) {
             bytes[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -99,6 +101,16 @@ TEST_F(BoardCommandLine, FailuresPrintTheResultAndSetTheExitStatus) {
               std::string::npos)
         << stuck.output;
     EXPECT_NE(stuck.output.find("uninit: 0"), std::string::npos);
+
+    // Protected sector: the memory ignores the erase; the loader cannot tell and reports success,
+    // and the diagnostics say why the data stayed.
+    ProgramRun guarded =
+        Boardsim(loader + " --fault protect:0 --diagnostics init erase-sector:0x60000000");
+    EXPECT_EQ(guarded.status, 0) << guarded.output;
+    EXPECT_NE(guarded.output.find("  note: SMIF0 slot 0: simple serial memory: command 0xD8 "
+                                  "ignored: sector 0 is protected"),
+              std::string::npos)
+        << guarded.output;
 
     ProgramRun outside = Boardsim(loader + " init erase-sector:0x70000000");
     EXPECT_EQ(outside.status, 1);
