@@ -164,22 +164,23 @@ CommandResult RunDownload(const Arguments& args, PortParameters parameters) {
     }
     const char* path = args.Text(3);
     uint8_t wait = 0;
+    const char* rate = nullptr;  // the download's own rate unless one is given
     if (args.count >= 6 && IsWord(args, 4, "baudrate")) {
-        if (!TakeBaudRate(args.Text(5), parameters)) {
-            return std::nullopt;
-        }
+        rate = args.Text(5);
         wait = args.count == 7 && IsWord(args, 6, "wait") ? 1 : 0;
     } else if (args.count >= 5 && IsWord(args, 4, "wait")) {
         wait = 1;
-        if (args.count == 7 && IsWord(args, 5, "baudrate") &&
-            !TakeBaudRate(args.Text(6), parameters)) {
-            return std::nullopt;
+        if (args.count == 7 && IsWord(args, 5, "baudrate")) {
+            rate = args.Text(6);
         }
     } else if (args.count >= 5 && IsWord(args, 4, "minidriver")) {
         DownloadWithMinidriver(path, parameters, wait);
         return 1;
     }
-    DownloadFirmware(path, parameters, wait);
+    if (rate != nullptr && !TakeBaudRate(rate, parameters)) {
+        return std::nullopt;
+    }
+    DownloadFirmware(path, parameters, wait, rate);
     return 1;
 }
 

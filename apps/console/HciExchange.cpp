@@ -1,5 +1,7 @@
 #include "apps/console/HciExchange.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -11,14 +13,35 @@ uint8_t g_arRxBuffer[kRxBufferSize];
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+uint32_t MillisecondsUntil(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<uint32_t>(left) : 0;
+}
+
+// Takes up to wanted bytes within sleepMs * attempts milliseconds. Returns as soon as they are
+// all there: the connector wakes us when bytes arrive, so only a missing reply costs the time.
 uint32_t PollForBytes(uint8_t* buffer, uint32_t wanted, uint32_t sleepMs, uint32_t attempts) {
     if (g_pTransport == nullptr) {
         return 0;
     }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(sleepMs * attempts);
     uint32_t total = 0;
-    for (uint32_t attempt = 0; total < wanted && attempt < attempts; ++attempt) {
-        platform::SleepMs(sleepMs);
-        ReadIntoBuffer(buffer, wanted, &total);
+    while (total < wanted) {
+        const uint32_t left = MillisecondsUntil(deadline);
+        if (!g_pTransport->WaitForReceivedBytes(left)) {
+            break;
+        }
+        if (!ReadIntoBuffer(buffer, wanted, &total).empty()) {
+            // A receive error hands over nothing and would wake us at once again: keep to the
+            // polling pace until the time is up.
+            platform::SleepMs(std::min(sleepMs, left));
+        }
+        if (left == 0) {
+            break;
+        }
     }
     return total;
 }

@@ -21,9 +21,10 @@ void CloseConnection();
 
 // Returns count, or 0 without a connection. Transmit errors show up later as a missing reply.
 uint32_t SendBytes(const uint8_t* bytes, uint32_t count);
-// Polls for up to wanted bytes: 4 ms before each of at most 100 reads.
+// Collects up to wanted bytes, waiting at most about 400 ms (the span of 100 polls 4 ms apart)
+// and returning as soon as they are all there.
 uint32_t ReceiveBytes(uint8_t* buffer, uint32_t wanted);
-// The same with 1 ms before each of at most 10 reads.
+// The same within about 10 ms.
 uint32_t ReceiveBytesShort(uint8_t* buffer, uint32_t wanted);
 // One read of what has arrived into buffer[*total, capacity); *total grows by the bytes read.
 // Returns the connector's error text, or "Rx buffer full!" when nothing fits any more.

@@ -36,7 +36,11 @@ int ExpectedParameterLength(uint16_t opcode) {
         case kOpRadioTxTest:
             return 16;
         case kOpSetEventFilter:
-            return kAnyLength;
+        case kOpMinidriver:
+        case kOpEnterDownloadMode:
+        case kOpWriteRam:
+        case kOpLaunchRam:
+            return kAnyLength;  // checked where the command is handled
         default:
             return -2;  // unknown command
     }
@@ -49,6 +53,9 @@ CControllerModel::CControllerModel(ControllerSettings settingsIn, IHostPacketObs
 
 Bytes CControllerModel::ReceiveFromHost(const uint8_t* bytes, size_t count, Clock::time_point now) {
     Bytes out;
+    if (linkDropRequested) {
+        return out;
+    }
     for (const Bytes& unit : framer.Feed(bytes, count)) {
         if (observer != nullptr) {
             observer->OnHostPacket(unit);
@@ -57,10 +64,20 @@ Bytes CControllerModel::ReceiveFromHost(const uint8_t* bytes, size_t count, Cloc
             continue;  // stray bytes get no answer
         }
         const uint16_t opcode = OpcodeOf(unit);
+        if (!FaultStrikes(opcode)) {
+            const Bytes reply = Answer(unit, now, true);
+            out.insert(out.end(), reply.begin(), reply.end());
+            continue;
+        }
+        const bool effect = !settings.fault.PreventsEffect(opcode);
         const TestState before = state;
-        Bytes reply = settings.fault.Apply(opcode, Answer(unit, now));
-        if (settings.fault.PreventsEffect(opcode)) {
+        Bytes reply = settings.fault.Apply(opcode, Answer(unit, now, effect));
+        if (!effect) {
             state = before;
+        }
+        if (settings.fault.kind == FaultKind::DropLink) {
+            linkDropRequested = true;
+            break;  // nothing after this command reaches the controller
         }
         out.insert(out.end(), reply.begin(), reply.end());
     }
@@ -74,7 +91,14 @@ void CControllerModel::HostLinkClosed() {
     }
 }
 
-Bytes CControllerModel::Answer(const Bytes& command, Clock::time_point now) {
+bool CControllerModel::FaultStrikes(uint16_t opcode) {
+    if (settings.fault.kind == FaultKind::None || !settings.fault.Targets(opcode)) {
+        return false;
+    }
+    return faultTargetsSeen++ >= settings.fault.after;
+}
+
+Bytes CControllerModel::Answer(const Bytes& command, Clock::time_point now, bool effect) {
     const uint16_t opcode = OpcodeOf(command);
     const int expected = ExpectedParameterLength(opcode);
     if (expected == -2) {
@@ -83,9 +107,15 @@ Bytes CControllerModel::Answer(const Bytes& command, Clock::time_point now) {
     if (expected != kAnyLength && expected != command[3]) {
         return CommandComplete(opcode, kStatusInvalidParameters);
     }
+    if (CBootLoader::Handles(opcode)) {
+        return bootLoader.Answer(command, effect);
+    }
     switch (opcode) {
         case kOpReset:
             StopTests();
+            if (effect) {
+                bootLoader.Reset();
+            }
             return CommandComplete(opcode, kStatusSuccess);
         case kOpReadLocalName:
             return CommandComplete(opcode, kStatusSuccess, NameParameters());

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/hci/BootLoader.h"
 #include "sim/hci/CommandFramer.h"
 #include "sim/hci/FaultPlan.h"
 #include "sim/hci/HciPackets.h"
@@ -42,6 +43,11 @@ class CControllerModel {
     // The host closed the link: an unfinished packet is reported and dropped.
     void HostLinkClosed();
 
+    // The download protocol's state: mode, RAM written, launches.
+    const CBootLoader& Loader() const { return bootLoader; }
+    // Set once the drop-link fault struck: the endpoint should close the link for good.
+    bool LinkDropRequested() const { return linkDropRequested; }
+
     // When RunTimedEvents next has something to send, if ever.
     std::optional<Clock::time_point> NextTimedEvent() const;
     Bytes RunTimedEvents(Clock::time_point now);
@@ -49,7 +55,9 @@ class CControllerModel {
   private:
     enum class LeTest { None, Receiver, Transmitter };
 
-    Bytes Answer(const Bytes& command, Clock::time_point now);
+    Bytes Answer(const Bytes& command, Clock::time_point now, bool effect);
+    // Whether the fault plan strikes this command; counts the commands it targets.
+    bool FaultStrikes(uint16_t opcode);
     Bytes AnswerLeTestEnd(uint16_t opcode);
     Bytes NameParameters() const;
     Bytes ReceiverTestReport();
@@ -67,6 +75,9 @@ class CControllerModel {
     IHostPacketObserver* observer;
     CCommandFramer framer;
     TestState state;
+    CBootLoader bootLoader;
+    uint64_t faultTargetsSeen = 0;
+    bool linkDropRequested = false;
 };
 
 // Parses a 12-digit address text written most significant byte first ("112233445566").

@@ -18,6 +18,7 @@ std::string FaultPlan::ParseKind(const std::string& text) {
         {"none", FaultKind::None},       {"silent", FaultKind::Silent},
         {"status", FaultKind::Status},   {"truncate", FaultKind::Truncate},
         {"garbage", FaultKind::Garbage}, {"command-status", FaultKind::CommandStatus},
+        {"drop", FaultKind::DropLink},
     };
     std::string name = text;
     const size_t colon = text.find(':');
@@ -42,7 +43,8 @@ std::string FaultPlan::ParseKind(const std::string& text) {
 
 bool FaultPlan::PreventsEffect(uint16_t opcode) const {
     const bool applies = !onlyOpcode || *onlyOpcode == opcode;
-    return applies && (kind == FaultKind::Silent || kind == FaultKind::Status);
+    return applies &&
+           (kind == FaultKind::Silent || kind == FaultKind::Status || kind == FaultKind::DropLink);
 }
 
 Bytes FaultPlan::Apply(uint16_t opcode, Bytes reply) const {
@@ -53,6 +55,7 @@ Bytes FaultPlan::Apply(uint16_t opcode, Bytes reply) const {
         case FaultKind::None:
             return reply;
         case FaultKind::Silent:
+        case FaultKind::DropLink:
             return {};
         case FaultKind::Status:
             if (reply.size() > kStatusIndex && reply[1] == kEventCommandComplete) {

@@ -15,14 +15,19 @@ enum class FaultKind {
     Truncate,       // only the first bytes of the reply
     Garbage,        // stray bytes in front of the reply
     CommandStatus,  // a Command Status event instead of Command Complete
+    DropLink,       // the controller vanishes: no reply, and the link is closed
 };
 
 struct FaultPlan {
     FaultKind kind = FaultKind::None;
     size_t truncateTo = 5;               // bytes kept by Truncate
     std::optional<uint16_t> onlyOpcode;  // when set, other commands are answered normally
+    uint32_t after = 0;  // this many commands the fault would hit are answered normally first
 
-    // Parses "silent", "status", "truncate", "truncate:N", "garbage" or "command-status".
+    // Whether the fault is meant for a command with this opcode (before counting "after").
+    bool Targets(uint16_t opcode) const { return !onlyOpcode || *onlyOpcode == opcode; }
+
+    // Parses "silent", "status", "truncate", "truncate:N", "garbage", "command-status" or "drop".
     // Returns an error text, empty on success.
     std::string ParseKind(const std::string& text);
 

@@ -39,6 +39,10 @@ enum Opcode : uint16_t {
     kOpRadioTxTest = 0xFC51,
     kOpRadioRxTest = 0xFC52,
     kOpOtpWriteWord = 0xFDEC,
+    kOpMinidriver = 0xFC2E,
+    kOpWriteRam = 0xFC4C,
+    kOpLaunchRam = 0xFC4E,
+    kOpEnterDownloadMode = 0xFFED,
 };
 
 inline uint16_t OpcodeOf(const Bytes& command) {

@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace hcisim {
 
@@ -91,17 +89,11 @@ size_t CPtyEndpoint::ReadAvailable(uint8_t* buffer, size_t capacity) {
     return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
-void CPtyEndpoint::Write(const Bytes& bytes, bool paced) {
-    const uint32_t rate = paced ? LineRate() : 0;
+void CPtyEndpoint::Write(const Bytes& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = write(master, bytes.data() + done, bytes.size() - done);
         if (put > 0) {
-            if (rate != 0) {
-                // Ten bit times per byte: start, eight data bits, stop.
-                const auto micros = static_cast<int64_t>(put) * 10 * 1000000 / rate;
-                std::this_thread::sleep_for(std::chrono::microseconds(micros));
-            }
             done += static_cast<size_t>(put);
             continue;
         }

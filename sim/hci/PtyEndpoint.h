@@ -24,9 +24,9 @@ class CPtyEndpoint {
 
     // Reads what the host has written so far; 0 when nothing is waiting or no host is attached.
     size_t ReadAvailable(uint8_t* buffer, size_t capacity);
-    // Sends bytes to the host. Paced output takes as long as the bytes would on a UART at the
-    // host's line rate. Bytes that a host never collects are dropped after a short wait.
-    void Write(const Bytes& bytes, bool paced);
+    // Sends bytes to the host at once. Bytes that a host never collects are dropped after a
+    // short wait.
+    void Write(const Bytes& bytes);
     // The baud rate the host set on its side, 0 when it is not a known rate.
     uint32_t LineRate() const;
 

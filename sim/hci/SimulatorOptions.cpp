@@ -9,7 +9,10 @@ const char* const kUsageText =
     "usage: hcisim [options]\n"
     "  --link PATH            make PATH a link to the controller's serial device\n"
     "  --log FILE             write every packet received (and the baud rate) to FILE\n"
-    "  --pace                 send at the baud rate the host set, like a real UART\n"
+    "  --ram-image FILE       at the end, write the RAM the download commands filled to FILE\n"
+    "                         (lines of an address and up to 16 bytes, in hex)\n"
+    "  --pace                 time both directions at the baud rate the host set, like a real\n"
+    "                         UART: 10 bit times a byte\n"
     "  --name TEXT            local name (default hcisim)\n"
     "  --bdaddr HEX12         device address, most significant byte first (default 112233445566)\n"
     "  --le-packets N         packets counted by an LE receiver test (default 1000)\n"
@@ -22,7 +25,10 @@ const char* const kUsageText =
     "                           truncate[:N]    only the first N bytes of the reply (default 5)\n"
     "                           garbage         A5 5A 00 in front of the reply\n"
     "                           command-status  Command Status (pending) instead\n"
+    "                           drop            no reply, and the link is closed for good\n"
     "  --fault-opcode HEX     apply the fault only to this opcode (for example 0C1A)\n"
+    "  --fault-after N        answer the first N commands the fault targets normally\n"
+    "                         (with --fault-opcode FC4C: fail after N RAM blocks)\n"
     "The device path is printed on standard output; SIGTERM or SIGINT ends the simulator.\n";
 
 namespace {
@@ -57,6 +63,11 @@ std::string ParseSimulatorOptions(int argc, char** argv, SimulatorOptions* optio
             options->linkPath = value;
         } else if (option == "--log") {
             options->logPath = value;
+        } else if (option == "--ram-image") {
+            options->ramImagePath = value;
+        } else if (option == "--fault-after") {
+            valid = ParseUnsigned(value, 10, 0xFFFFFFFF, &number);
+            controller.fault.after = static_cast<uint32_t>(number);
         } else if (option == "--name") {
             controller.localName = value;
         } else if (option == "--bdaddr") {

@@ -10,6 +10,7 @@ namespace hcisim {
 struct SimulatorOptions {
     std::string linkPath;
     std::string logPath;
+    std::string ramImagePath;
     bool paced = false;
     ControllerSettings controller;
 };

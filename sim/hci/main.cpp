@@ -1,13 +1,17 @@
 // hcisim: a simulated Bluetooth controller on a pseudo-terminal.
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <string>
 
 #include "sim/hci/CommandLog.h"
 #include "sim/hci/ControllerModel.h"
+#include "sim/hci/LinePacer.h"
 #include "sim/hci/PtyEndpoint.h"
 #include "sim/hci/SimulatorOptions.h"
 
@@ -52,13 +56,93 @@ timespec TimeUntil(std::optional<Clock::time_point> due, Clock::time_point now) 
                     static_cast<long>((wait - seconds).count())};
 }
 
-void Serve(CPtyEndpoint& endpoint, CControllerModel& model, CCommandLog& log, bool paced,
-           const sigset_t& waitMask) {
+// Bytes on the line, due at the time their last byte is through.
+struct BytesInFlight {
+    Clock::time_point due;
+    Bytes bytes;
+};
+
+// Moves bytes between the pty and the model. With pacing, host bytes reach the model only once
+// they would have crossed a UART at the host's rate, and the replies reach the host only once
+// they would have crossed it back; without, both go at once.
+class CLink {
+  public:
+    CLink(CPtyEndpoint& endpointIn, CControllerModel& modelIn, CCommandLog& logIn, bool pacedIn)
+        : endpoint(endpointIn), model(modelIn), log(logIn), paced(pacedIn) {}
+
+    std::optional<Clock::time_point> NextDue() const {
+        std::optional<Clock::time_point> due = model.NextTimedEvent();
+        for (const auto* queue : {&fromHost, &toHost}) {
+            if (!queue->empty()) {
+                due = due ? std::min(*due, queue->front().due) : queue->front().due;
+            }
+        }
+        return due;
+    }
+
+    void ReadFromHost(Clock::time_point now) {
+        uint8_t buffer[4096];
+        log.SetLineRate(endpoint.LineRate());
+        const size_t count = endpoint.ReadAvailable(buffer, sizeof buffer);
+        if (count != 0) {
+            fromHost.push_back(
+                {pacer.HostBytesArrive(count, now, Rate()), Bytes(buffer, buffer + count)});
+        }
+    }
+
+    // Hands the model what has arrived and the host what is due. False once the link dropped.
+    bool Advance(Clock::time_point now) {
+        while (!fromHost.empty() && fromHost.front().due <= now) {
+            const BytesInFlight arrived = std::move(fromHost.front());
+            fromHost.pop_front();
+            const Bytes reply =
+                model.ReceiveFromHost(arrived.bytes.data(), arrived.bytes.size(), arrived.due);
+            if (model.LinkDropRequested()) {
+                return false;
+            }
+            SendToHost(reply, arrived.due);
+        }
+        SendToHost(model.RunTimedEvents(now), now);
+        while (!toHost.empty() && toHost.front().due <= now) {
+            endpoint.Write(toHost.front().bytes);
+            toHost.pop_front();
+        }
+        return true;
+    }
+
+    // The host closed the device: what it sent still counts, what it would have read is lost.
+    void HostGone() {
+        for (BytesInFlight& arrived : fromHost) {
+            model.ReceiveFromHost(arrived.bytes.data(), arrived.bytes.size(), arrived.due);
+        }
+        fromHost.clear();
+        toHost.clear();
+        model.HostLinkClosed();
+    }
+
+  private:
+    uint32_t Rate() const { return paced ? endpoint.LineRate() : 0; }
+
+    void SendToHost(const Bytes& bytes, Clock::time_point ready) {
+        if (!bytes.empty()) {
+            toHost.push_back({pacer.ControllerBytesArrive(bytes.size(), ready, Rate()), bytes});
+        }
+    }
+
+    CPtyEndpoint& endpoint;
+    CControllerModel& model;
+    CCommandLog& log;
+    const bool paced;
+    CLinePacer pacer;
+    std::deque<BytesInFlight> fromHost;
+    std::deque<BytesInFlight> toHost;
+};
+
+void Serve(CPtyEndpoint& endpoint, CLink& link, const sigset_t& waitMask) {
     constexpr timespec kHostAbsentPause{0, 10 * 1000 * 1000};
     bool hostAttached = false;
-    uint8_t buffer[4096];
     while (g_stopRequested == 0) {
-        const timespec wait = TimeUntil(model.NextTimedEvent(), Clock::now());
+        const timespec wait = TimeUntil(link.NextDue(), Clock::now());
         pollfd waiter{endpoint.Descriptor(), POLLIN, 0};
         const int ready = ppoll(&waiter, 1, &wait, &waitMask);
         if (ready < 0 && errno != EINTR) {
@@ -67,18 +151,18 @@ void Serve(CPtyEndpoint& endpoint, CControllerModel& model, CCommandLog& log, bo
         }
         if (ready > 0 && (waiter.revents & POLLIN) != 0) {
             hostAttached = true;
-            log.SetLineRate(endpoint.LineRate());
-            const size_t count = endpoint.ReadAvailable(buffer, sizeof buffer);
-            endpoint.Write(model.ReceiveFromHost(buffer, count, Clock::now()), paced);
+            link.ReadFromHost(Clock::now());
         } else if (ready > 0 && (waiter.revents & POLLHUP) != 0) {
             // No host has the device open; the pty reports that until one opens it again.
             if (hostAttached) {
-                model.HostLinkClosed();
+                link.HostGone();
                 hostAttached = false;
             }
             ppoll(nullptr, 0, &kHostAbsentPause, &waitMask);
         }
-        endpoint.Write(model.RunTimedEvents(Clock::now()), paced);
+        if (!link.Advance(Clock::now())) {
+            return;
+        }
     }
 }
 
@@ -96,6 +180,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const sigset_t waitMask = InstallStopHandlers();
+    // Paced replies are due to the microsecond; the default timer slack would add tens of them.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     CCommandLog log;
     if (!options.logPath.empty()) {
@@ -115,8 +201,16 @@ int main(int argc, char** argv) {
     std::printf("%s\n", endpoint.DevicePath().c_str());
     std::fflush(stdout);
 
-    Serve(endpoint, model, log, options.paced, waitMask);
+    CLink link(endpoint, model, log, options.paced);
+    Serve(endpoint, link, waitMask);
     // Whatever unfinished bytes the host left still belong in the log.
     model.HostLinkClosed();
+    if (!options.ramImagePath.empty()) {
+        const std::string ramError = model.Loader().Ram().WriteToFile(options.ramImagePath);
+        if (!ramError.empty()) {
+            std::fprintf(stderr, "hcisim: %s\n", ramError.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

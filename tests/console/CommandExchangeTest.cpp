@@ -277,12 +277,16 @@ std::vector<ExchangeCase> Cases() {
                Exchange(kSendLe, "01 52 FC 0E EE FF C0 88 00 00 E8 03 00 04 01 0F E8 03", ""),
            0}},
          kBaud + "01 52 FC 0E EE FF C0 88 00 00 E8 03 00 04 01 0F E8 03\n"},
-        {"DownloadIsNotAvailableYet",
+        {"DownloadOfMissingFileAtGivenRate",
          {},
-         {{{"download", "PORT", "fw.hcd", "wait", "baudrate", "3000000"},
-           "baud rate is 3000000\ndownload is not available in this build\n",
+         {{{"download", "PORT", "fw.hcd", "baudrate", "3000000"},
+           "baud rate is 3000000\nSending enter download mode Command:\n"
+           "Enter Download Mode HCI Event\n" +
+               Dump("04 0E 1A 01 ED FF 00 48 43 44 2D 52 41 4D 2D 44 4F 57 4E 4C 4F 41 44 00 01 "
+                    "FB 00 01 00") +
+               "Success\nFailed to open HCD file fw.hcd\nFailed to send *.hcd file\n",
            1}},
-         ""},
+         "baud 3000000\n01 ED FF 14 48 43 44 2D 52 41 4D 2D 44 4F 57 4E 4C 4F 41 44 F0 00 00 01\n"},
     };
 }
 

@@ -186,7 +186,8 @@ const std::string kHelpListing =
 
 const std::string kPort = "/nonexistent/dovrel-port";
 const std::string kOpenFailed = "Open " + kPort + " port Failed\n";
-const std::string kDownloadRuns = "download is not available in this build\n";
+// The download handler runs and fails at its first step, opening the port.
+const std::string kDownloadRuns = kOpenFailed;
 
 struct ValidationCase {
     std::string name;

@@ -35,7 +35,8 @@ class CScriptedConnector : public CSerialConnector {
         sent.insert(sent.end(), bytes, bytes + count);
         return "";
     }
-    std::string Receive(uint8_t* buffer, uint32_t capacity, uint32_t* count, uint8_t) override {
+    std::string Receive(uint8_t* buffer, uint32_t capacity, uint32_t* count,
+                        uint8_t peek) override {
         ++receiveCalls;
         *count = 0;
         if (script.empty()) {
@@ -47,6 +48,10 @@ class CScriptedConnector : public CSerialConnector {
         Bytes& chunk = script.front();
         const uint32_t n = std::min(capacity, static_cast<uint32_t>(chunk.size()));
         std::copy_n(chunk.begin(), n, buffer);
+        *count = n;
+        if (peek != 0) {
+            return "";
+        }
         chunk.erase(chunk.begin(), chunk.begin() + n);
         if (chunk.empty()) {
             script.pop_front();

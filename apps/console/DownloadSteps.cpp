@@ -1,0 +1,38 @@
+#include "apps/console/DownloadSteps.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "apps/console/DownloadProgress.h"
+#include "apps/console/HcdStreaming.h"
+#include "apps/console/HciExchange.h"
+#include "platform/Sleep.h"
+
+namespace {
+
+// The rate the controller's firmware talks at once it runs.
+constexpr char kFirmwareRate[] = "115200";
+
+}  // namespace
+
+bool OpenPortAt(PortParameters& parameters, const char* rate) {
+    std::snprintf(parameters.baudrate, sizeof parameters.baudrate, "%s", rate);
+    if (!OpenConnection(parameters)) {
+        std::printf("Open %s port Failed\n", parameters.port);
+        return false;
+    }
+    return true;
+}
+
+int TransferAndReopen(const char* firmwarePath, PortParameters& parameters, uint32_t pauseMs) {
+    if (DownloadHcdFile(firmwarePath) == 0) {
+        std::printf("Failed to send *.hcd file\n");
+        return 0;
+    }
+    DrawProgress(1.0);
+    std::printf("\nDownload .hcd file success\n");
+    if (pauseMs != 0) {
+        platform::SleepMs(pauseMs);
+    }
+    return OpenPortAt(parameters, kFirmwareRate) ? 1 : 0;
+}
