@@ -134,7 +134,6 @@ class Board : public InstructionClock {
     uint32_t loadAddress = 0;
     bool loaded = false;
     uint64_t executed = 0;
-    uint32_t callStackLow = 0;  // lowest painted word touched since the call began
 
     std::string initError;  // the emulator could not be set up
     // Set by the hooks during a run.

@@ -311,6 +311,11 @@ void SmifBlock::OnControlWrite(uint32_t oldValue, uint32_t newValue) {
         Diagnose("mode changed with " + std::to_string(commandQueue.size()) +
                  " command queue entries pending");
     }
+    if (((oldValue ^ newValue) & ControlMemoryMode) && open) {
+        // Memory mode starts transactions of its own: the held chip select goes.
+        Diagnose("mode changed while a transaction kept the memory selected");
+        Close();
+    }
     Pump();
 }
 

@@ -160,3 +160,76 @@ TEST_F(BoardMemoryMode, WindowWritesUseTheWriteSequence) {
 
 }  // namespace
 }  // namespace boardsim::test
+
+namespace boardsim::test {
+namespace {
+
+// A memory in continuous-read mode: after a read whose mode byte was 0xA5 it takes the next
+// transaction as the same read without a command phase.
+class ContinuousReadMemory : public PhasedMemory {
+  public:
+    std::string Name() const override { return "continuous-read memory"; }
+
+  protected:
+    bool ImpliedCommand(uint16_t& command, LineFormat& format) override {
+        command = 0xEB;
+        format = {0, false};
+        return continuous;
+    }
+    bool Layout(uint16_t command, LineFormat, CommandLayout& layout, std::string& whyNot) override {
+        if (command != 0xEB) {
+            whyNot = "unknown command";
+            return false;
+        }
+        layout.addressBytes = 3;
+        layout.addressFormat = {2, false};
+        layout.hasMode = true;
+        layout.modeFormat = {2, false};
+        layout.dummyCycles = 4;
+        layout.data = CommandLayout::Data::In;
+        layout.dataFormat = {2, false};
+        return true;
+    }
+    uint8_t DataIn(const MemoryTransaction& t, unsigned index) override {
+        return static_cast<uint8_t>(t.address + index);
+    }
+    void Execute(MemoryTransaction& t) override { continuous = t.mode == 0xA5; }
+
+  private:
+    bool continuous = false;
+};
+
+TEST(BoardMemoryModeContinuous, TransactionsWithoutCommandPhase) {
+    Board board;
+    auto memory = std::make_shared<ContinuousReadMemory>();
+    board.AttachMemory(1, 0, memory);
+    Write(board, B + Control, ControlEnable);
+    Write(board, B + CacheAControl, 0);
+    Write(board, B + CacheBControl, 0);
+    Write(board, S0 + DevBase, W);
+    Write(board, S0 + DevMask, 0xFFF00000);
+    Write(board, S0 + DevAddrControl, 2);
+    Write(board, S0 + ReadCmd, 0xEB | 1u << 30);
+    Write(board, S0 + ReadAddr, 2u << 16);
+    Write(board, S0 + ReadMode, 0xA5 | 2u << 16 | 1u << 30);
+    Write(board, S0 + ReadDummy, 3 | 1u << 30);
+    Write(board, S0 + ReadData, 2u << 16);
+    Write(board, S0 + DevControl, DevControlEnable);
+    Write(board, B + Control, ControlEnable | ControlMemoryMode);
+    uint32_t value = 0;
+    ASSERT_EQ(board.BusRead(W + 0x40, 4, value), "");
+    EXPECT_EQ(value, 0x43424140u);
+    // From now on the memory wants no command byte.
+    Write(board, S0 + ReadCmd, 0);
+    ASSERT_EQ(board.BusRead(W + 0x80, 4, value), "");
+    EXPECT_EQ(value, 0x83828180u);
+    EXPECT_EQ(memory->Log().back().commandBytes, 0u);
+    EXPECT_TRUE(memory->Diagnostics().empty());
+    // A command byte sent anyway is taken as the first address byte: the memory reads elsewhere.
+    Write(board, S0 + ReadCmd, 0xEB | 1u << 30);
+    ASSERT_EQ(board.BusRead(W + 0x80, 4, value), "");
+    EXPECT_FALSE(memory->Diagnostics().empty());
+}
+
+}  // namespace
+}  // namespace boardsim::test
