@@ -11,11 +11,17 @@ static const uint32_t table[4] = {0x11111111u, 0x22222222u, 0x33333333u, 0x44444
 
 #define ENTRY __attribute__((visibility("default"), noinline))
 
-ENTRY uint32_t Sum(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a + 2 * b + 3 * c + 4 * d; }
+ENTRY uint32_t Sum(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return a + 2 * b + 3 * c + 4 * d;
+}
 
-ENTRY uint32_t Count(void) { return ++counter; }
+ENTRY uint32_t Count(void) {
+    return ++counter;
+}
 
-ENTRY uint32_t Lookup(uint32_t index) { return table[index & 3]; }
+ENTRY uint32_t Lookup(uint32_t index) {
+    return table[index & 3];
+}
 
 ENTRY uint32_t Spin(void) {
     for (;;) {
@@ -23,8 +29,12 @@ ENTRY uint32_t Spin(void) {
     }
 }
 
-ENTRY uint32_t Read32(uint32_t address) { return *(volatile uint32_t*)address; }
-ENTRY uint32_t Read8(uint32_t address) { return *(volatile uint8_t*)address; }
+ENTRY uint32_t Read32(uint32_t address) {
+    return *(volatile uint32_t*)address;
+}
+ENTRY uint32_t Read8(uint32_t address) {
+    return *(volatile uint8_t*)address;
+}
 ENTRY uint32_t Write32(uint32_t address, uint32_t value) {
     *(volatile uint32_t*)address = value;
     return 0;

@@ -3,7 +3,7 @@
 #include <stdint.h>
 
 __attribute__((visibility("default"), naked)) uint32_t Init(uint32_t adr, uint32_t clk,
-                                                           uint32_t fnc) {
+                                                            uint32_t fnc) {
     __asm__ volatile(
         "1: bkpt #0\n"
         "b 1b\n");

@@ -27,7 +27,9 @@ static void Push(uint32_t entry) {
     REG(0x50) = entry;
 }
 
-static void Command(uint8_t code, uint32_t last) { Push(code | SELECT_SLOT0 | (last ? LAST : 0)); }
+static void Command(uint8_t code, uint32_t last) {
+    Push(code | SELECT_SLOT0 | (last ? LAST : 0));
+}
 
 static void CommandWithAddress(uint8_t code, uint32_t address) {
     Command(code, 0);
@@ -159,5 +161,9 @@ struct FlashDevice {
 };
 
 ENTRY __attribute__((section("DevDscr"), used)) const struct FlashDevice FlashDevice = {
-    0x0101, "Board test memory", 5, WINDOW, DEVICE_SIZE, PAGE_SIZE, 0, 0xFF, {0, 0, 0},
-    100,    1000, {{SECTOR_SIZE, 0}, {0xFFFFFFFFu, 0xFFFFFFFFu}}};
+    0x0101,      "Board test memory",
+    5,           WINDOW,
+    DEVICE_SIZE, PAGE_SIZE,
+    0,           0xFF,
+    {0, 0, 0},   100,
+    1000,        {{SECTOR_SIZE, 0}, {0xFFFFFFFFu, 0xFFFFFFFFu}}};
