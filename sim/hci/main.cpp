@@ -62,9 +62,9 @@ struct BytesInFlight {
     Bytes bytes;
 };
 
-// Moves bytes between the pty and the model. With pacing, host bytes reach the model only once
-// they would have crossed a UART at the host's rate, and the replies reach the host only once
-// they would have crossed it back; without, both go at once.
+// Moves bytes between the pty and the model. With pacing, a reply reaches the host only once the
+// host's bytes would have crossed a UART at the host's rate and the reply would have crossed it
+// back; without, at once.
 class CLink {
   public:
     CLink(CPtyEndpoint& endpointIn, CControllerModel& modelIn, CCommandLog& logIn, bool pacedIn)
@@ -72,50 +72,42 @@ class CLink {
 
     std::optional<Clock::time_point> NextDue() const {
         std::optional<Clock::time_point> due = model.NextTimedEvent();
-        for (const auto* queue : {&fromHost, &toHost}) {
-            if (!queue->empty()) {
-                due = due ? std::min(*due, queue->front().due) : queue->front().due;
-            }
+        if (!toHost.empty()) {
+            due = due ? std::min(*due, toHost.front().due) : toHost.front().due;
         }
         return due;
     }
 
-    void ReadFromHost(Clock::time_point now) {
+    // The model answers at once, but the reply is due only once the command's last byte would
+    // have crossed the line and the reply itself would have crossed it back.
+    // False once the link dropped.
+    bool ReadFromHost(Clock::time_point now) {
         uint8_t buffer[4096];
         log.SetLineRate(endpoint.LineRate());
         const size_t count = endpoint.ReadAvailable(buffer, sizeof buffer);
-        if (count != 0) {
-            fromHost.push_back(
-                {pacer.HostBytesArrive(count, now, Rate()), Bytes(buffer, buffer + count)});
+        if (count == 0) {
+            return true;
         }
+        const Clock::time_point arrived = pacer.HostBytesArrive(count, now, Rate());
+        const Bytes reply = model.ReceiveFromHost(buffer, count, arrived);
+        if (model.LinkDropRequested()) {
+            return false;
+        }
+        SendToHost(reply, arrived);
+        return true;
     }
 
-    // Hands the model what has arrived and the host what is due. False once the link dropped.
-    bool Advance(Clock::time_point now) {
-        while (!fromHost.empty() && fromHost.front().due <= now) {
-            const BytesInFlight arrived = std::move(fromHost.front());
-            fromHost.pop_front();
-            const Bytes reply =
-                model.ReceiveFromHost(arrived.bytes.data(), arrived.bytes.size(), arrived.due);
-            if (model.LinkDropRequested()) {
-                return false;
-            }
-            SendToHost(reply, arrived.due);
-        }
+    // Hands the host what is due.
+    void Advance(Clock::time_point now) {
         SendToHost(model.RunTimedEvents(now), now);
         while (!toHost.empty() && toHost.front().due <= now) {
             endpoint.Write(toHost.front().bytes);
             toHost.pop_front();
         }
-        return true;
     }
 
-    // The host closed the device: what it sent still counts, what it would have read is lost.
+    // The host closed the device: what it would have read is lost.
     void HostGone() {
-        for (BytesInFlight& arrived : fromHost) {
-            model.ReceiveFromHost(arrived.bytes.data(), arrived.bytes.size(), arrived.due);
-        }
-        fromHost.clear();
         toHost.clear();
         model.HostLinkClosed();
     }
@@ -134,15 +126,23 @@ class CLink {
     CCommandLog& log;
     const bool paced;
     CLinePacer pacer;
-    std::deque<BytesInFlight> fromHost;
     std::deque<BytesInFlight> toHost;
 };
+
+// Waking from a timed wait can be late by a good part of a millisecond, more than a UART byte
+// takes; so the wait ends this much early and the rest is spent watching the clock.
+constexpr auto kSpinMargin = std::chrono::microseconds(300);
 
 void Serve(CPtyEndpoint& endpoint, CLink& link, const sigset_t& waitMask) {
     constexpr timespec kHostAbsentPause{0, 10 * 1000 * 1000};
     bool hostAttached = false;
     while (g_stopRequested == 0) {
-        const timespec wait = TimeUntil(link.NextDue(), Clock::now());
+        const std::optional<Clock::time_point> due = link.NextDue();
+        std::optional<Clock::time_point> wake = due;
+        if (wake) {
+            *wake -= kSpinMargin;
+        }
+        const timespec wait = TimeUntil(wake, Clock::now());
         pollfd waiter{endpoint.Descriptor(), POLLIN, 0};
         const int ready = ppoll(&waiter, 1, &wait, &waitMask);
         if (ready < 0 && errno != EINTR) {
@@ -151,7 +151,9 @@ void Serve(CPtyEndpoint& endpoint, CLink& link, const sigset_t& waitMask) {
         }
         if (ready > 0 && (waiter.revents & POLLIN) != 0) {
             hostAttached = true;
-            link.ReadFromHost(Clock::now());
+            if (!link.ReadFromHost(Clock::now())) {
+                return;
+            }
         } else if (ready > 0 && (waiter.revents & POLLHUP) != 0) {
             // No host has the device open; the pty reports that until one opens it again.
             if (hostAttached) {
@@ -159,10 +161,11 @@ void Serve(CPtyEndpoint& endpoint, CLink& link, const sigset_t& waitMask) {
                 hostAttached = false;
             }
             ppoll(nullptr, 0, &kHostAbsentPause, &waitMask);
+        } else if (ready == 0 && due) {
+            while (Clock::now() < *due) {
+            }
         }
-        if (!link.Advance(Clock::now())) {
-            return;
-        }
+        link.Advance(Clock::now());
     }
 }
 
