@@ -10,25 +10,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "sim/hci/LineRate.h"
+
 namespace hcisim {
 
 namespace {
 
 constexpr int kWriteStallMs = 200;
-
-struct RateEntry {
-    speed_t code;
-    uint32_t baud;
-};
-
-constexpr RateEntry kRates[] = {
-    {B1200, 1200},       {B2400, 2400},       {B4800, 4800},       {B9600, 9600},
-    {B19200, 19200},     {B38400, 38400},     {B57600, 57600},     {B115200, 115200},
-    {B230400, 230400},   {B460800, 460800},   {B500000, 500000},   {B576000, 576000},
-    {B921600, 921600},   {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
-    {B2000000, 2000000}, {B2500000, 2500000}, {B3000000, 3000000}, {B3500000, 3500000},
-    {B4000000, 4000000},
-};
 
 std::string SystemError(const std::string& what) {
     return what + ": " + std::strerror(errno);
@@ -108,17 +96,7 @@ void CPtyEndpoint::Write(const Bytes& bytes) {
 }
 
 uint32_t CPtyEndpoint::LineRate() const {
-    termios settings{};
-    if (tcgetattr(master, &settings) != 0) {
-        return 0;
-    }
-    const speed_t code = cfgetospeed(&settings);
-    for (const RateEntry& entry : kRates) {
-        if (entry.code == code) {
-            return entry.baud;
-        }
-    }
-    return 0;
+    return ReadLineRate(master);
 }
 
 }  // namespace hcisim

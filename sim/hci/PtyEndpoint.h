@@ -27,7 +27,7 @@ class CPtyEndpoint {
     // Sends bytes to the host at once. Bytes that a host never collects are dropped after a
     // short wait.
     void Write(const Bytes& bytes);
-    // The baud rate the host set on its side, 0 when it is not a known rate.
+    // The baud rate the host set on its side, any rate the kernel took; 0 when unreadable.
     uint32_t LineRate() const;
 
   private:

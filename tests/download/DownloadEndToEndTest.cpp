@@ -234,25 +234,29 @@ TEST(DownloadOutput, EveryLineOfAMinidriverRun) {
     EXPECT_EQ(run.exitCode, 1);
 }
 
-// The given rate is the download's rate; the wait option asks for Enter before anything is sent.
+// The given rate is the download's rate, a standard one or not; the wait option asks for Enter
+// before anything is sent.
 TEST(DownloadOptions, GivenRateAndWaitForEnter) {
-    CDownloadRig rig;
-    CHcdFileBuilder file;
-    file.WriteRamPattern(0x9000, 150).WriteRamPattern(0x9096, 150).Launch(0x9000);
+    for (const std::string rate : {"3000000", "1234567"}) {
+        CDownloadRig rig;
+        CHcdFileBuilder file;
+        file.WriteRamPattern(0x9000, 150).WriteRamPattern(0x9096, 150).Launch(0x9000);
 
-    const DovrelRun run =
-        RunDovrel({"download", rig.Port(), rig.Save(file), "wait", "baudrate", "3000000"}, "\n");
-    const SimulatorRecord record = rig.Stop();
+        const DovrelRun run =
+            RunDovrel({"download", rig.Port(), rig.Save(file), "wait", "baudrate", rate}, "\n");
+        const SimulatorRecord record = rig.Stop();
 
-    EXPECT_EQ(run.output.rfind("baud rate is 3000000\n"
-                               "Reset the chip to autobaud state and press ENTER key! \n"
-                               "Sending enter download mode Command:\n",
-                               0),
-              0u)
-        << run.output;
-    EXPECT_NE(run.output.find(kFinished), std::string::npos);
-    EXPECT_EQ(record.ram, file.ExpectedRam());
-    EXPECT_EQ(LogLines(record.log).at(0), "baud 3000000");
+        EXPECT_EQ(run.output.rfind("baud rate is " + rate +
+                                       "\n"
+                                       "Reset the chip to autobaud state and press ENTER key! \n"
+                                       "Sending enter download mode Command:\n",
+                                   0),
+                  0u)
+            << run.output;
+        EXPECT_NE(run.output.find(kFinished), std::string::npos);
+        EXPECT_EQ(record.ram, file.ExpectedRam());
+        EXPECT_EQ(LogLines(record.log).at(0), "baud " + rate);
+    }
 }
 
 }  // namespace
