@@ -1,0 +1,35 @@
+// Build options of tarnel-dq-smif0-loader: SMIF0, the short SystemInit, the ten-byte block
+// configuration, caches invalidated before the mode is written, a mode switch retried up to
+// 1,000,000 times, and only the quad NOR tables in the memory description.
+#define ZU_SMIF_BLOCK 0x40420000
+#define ZU_SMIF_CONFIG_HAS_BIT25 0
+#define ZU_SMIF_INVALIDATE_BEFORE_MODE 1
+#define ZU_SYSTEM_INIT_FULL 0
+#define ZU_SMIF_SETMODE_TRIES 1000000
+#define ZU_EXMEM_OCTAL_TABLES 0
+
+#define TARNEL_CLOCK_ROOT_REGISTER 0x40261258
+#define TARNEL_WINDOW_FIRST 0x60000000u
+#define TARNEL_WINDOW_LAST 0x67FFFFFFu
+#define TARNEL_CACHES_OFF 0
+
+// Failure codes of the entry points.
+#define TARNEL_ERASE_BELOW 443
+#define TARNEL_ERASE_ABOVE 444
+#define TARNEL_ERASE_COMMAND_MODE 446
+#define TARNEL_ERASE_WRITE_ENABLE 447
+#define TARNEL_ERASE_COMMAND 448
+#define TARNEL_ERASE_WAIT 449
+#define TARNEL_ERASE_MEMORY_MODE 450
+#define TARNEL_CHIP_COMMAND_MODE 455
+#define TARNEL_CHIP_WRITE_ENABLE 456
+#define TARNEL_CHIP_COMMAND 458
+#define TARNEL_CHIP_WAIT 459
+#define TARNEL_CHIP_MEMORY_MODE 460
+#define TARNEL_PROGRAM_BELOW 466
+#define TARNEL_PROGRAM_ABOVE 467
+#define TARNEL_PROGRAM_COMMAND_MODE 469
+#define TARNEL_PROGRAM_WRITE_ENABLE 471
+#define TARNEL_PROGRAM_SEND 474
+#define TARNEL_PROGRAM_WAIT 475
+#define TARNEL_PROGRAM_MEMORY_MODE 476

@@ -1,0 +1,35 @@
+// Build options of tarnel-dq-smif1-loader: SMIF1, the full SystemInit, the eleven-byte block
+// configuration, mode written before the caches are invalidated, at most 1,000,000 tries of a
+// mode switch, and the octal NOR tables in the memory description.
+#define ZU_SMIF_BLOCK 0x40430000
+#define ZU_SMIF_CONFIG_HAS_BIT25 1
+#define ZU_SMIF_INVALIDATE_BEFORE_MODE 0
+#define ZU_SYSTEM_INIT_FULL 1
+#define ZU_SMIF_SETMODE_TRIES 1000000
+#define ZU_EXMEM_OCTAL_TABLES 1
+
+#define TARNEL_CLOCK_ROOT_REGISTER 0x40261264
+#define TARNEL_WINDOW_FIRST 0x80000000u
+#define TARNEL_WINDOW_LAST 0x87FFFFFFu
+#define TARNEL_CACHES_OFF 1
+
+// Failure codes of the entry points.
+#define TARNEL_ERASE_BELOW 565
+#define TARNEL_ERASE_ABOVE 566
+#define TARNEL_ERASE_COMMAND_MODE 568
+#define TARNEL_ERASE_WRITE_ENABLE 569
+#define TARNEL_ERASE_COMMAND 570
+#define TARNEL_ERASE_WAIT 571
+#define TARNEL_ERASE_MEMORY_MODE 572
+#define TARNEL_CHIP_COMMAND_MODE 578
+#define TARNEL_CHIP_WRITE_ENABLE 579
+#define TARNEL_CHIP_COMMAND 580
+#define TARNEL_CHIP_WAIT 581
+#define TARNEL_CHIP_MEMORY_MODE 582
+#define TARNEL_PROGRAM_BELOW 588
+#define TARNEL_PROGRAM_ABOVE 589
+#define TARNEL_PROGRAM_COMMAND_MODE 592
+#define TARNEL_PROGRAM_WRITE_ENABLE 593
+#define TARNEL_PROGRAM_SEND 596
+#define TARNEL_PROGRAM_WAIT 597
+#define TARNEL_PROGRAM_MEMORY_MODE 598
