@@ -23,6 +23,9 @@ struct TarnelBlock {
 
 extern "C" {
 extern SmifContext smifContext;
+// Each image's own pin table and block configuration.
+extern const ZuSmifPinRecord smifPortCfg[TARNEL_PIN_COUNT];
+extern const SmifBlockConfig smifConfig;
 
 // SystemInit, the block's clock root and the twelve pins.
 void TarnelStartClocksAndPins(const TarnelBlock& block, const ZuSmifPinRecord* pins);

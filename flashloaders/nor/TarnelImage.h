@@ -1,5 +1,5 @@
-// What each Tarnel image supplies of its own: pin table, block configuration and, for the two
-// images built on the memory description tables, the device configuration for memory mode.
+// What the two Tarnel images built on the memory description tables supply besides their pins
+// and block configuration: the device configuration for memory mode.
 #pragma once
 
 #include "flashloaders/common/Gpio.h"
@@ -7,8 +7,6 @@
 #include "flashloaders/nor/TarnelBringUp.h"
 
 extern "C" {
-extern const ZuSmifPinRecord smifPortCfg[TARNEL_PIN_COUNT];
-extern const SmifBlockConfig smifConfig;
 // The device configuration record, completed for use.
 const SmifDeviceConfig* TarnelDeviceConfig(void);
 }
