@@ -57,7 +57,9 @@ CMemoryBlock& CMemoryBlock::operator=(const CMemoryBlock& other) {
     return *this;
 }
 
-CMemoryBlock::~CMemoryBlock() { Release(); }
+CMemoryBlock::~CMemoryBlock() {
+    Release();
+}
 
 void CMemoryBlock::SetBytes(const uint8_t* bytes, uint32_t count, uint32_t ownershipMode) {
     Release();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class CMemoryBlock {
-public:
+  public:
     enum Ownership : uint32_t { Empty = 0, Owned = 1, Borrowed = 2 };
 
     CMemoryBlock() = default;
@@ -28,7 +28,7 @@ public:
     uint32_t GetLength() const { return length; }
     uint32_t GetOwnership() const { return ownership; }
 
-private:
+  private:
     void Release();
     void CopyIn(const uint8_t* bytes, uint32_t count);
 

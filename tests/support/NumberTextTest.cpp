@@ -28,17 +28,17 @@ TEST_P(HexByteSequence, Parses) {
     EXPECT_EQ(out[c.capacity], 0xEE) << "wrote past capacity";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HexByteSequence,
-    testing::Values(HexCase{"01 02 FF", 8, true, {0x01, 0x02, 0xFF}},
-                    HexCase{"0x10 0X20", 8, true, {0x10, 0x20}},
-                    HexCase{"X1F\t\n ff", 8, true, {0x1F, 0xFF}},
-                    HexCase{"  a  ", 8, true, {0x0A}},
-                    HexCase{"100", 8, false, {}}, HexCase{"1G", 8, false, {}},
-                    HexCase{"1X", 8, false, {}}, HexCase{"00X1", 8, false, {}},
-                    HexCase{"", 8, false, {}}, HexCase{" \t ", 8, false, {}},
-                    HexCase{"01 02 03", 2, false, {}}, HexCase{"01 02", 2, true, {1, 2}},
-                    HexCase{"-1", 8, false, {}}));
+INSTANTIATE_TEST_SUITE_P(Cases, HexByteSequence,
+                         testing::Values(HexCase{"01 02 FF", 8, true, {0x01, 0x02, 0xFF}},
+                                         HexCase{"0x10 0X20", 8, true, {0x10, 0x20}},
+                                         HexCase{"X1F\t\n ff", 8, true, {0x1F, 0xFF}},
+                                         HexCase{"  a  ", 8, true, {0x0A}},
+                                         HexCase{"100", 8, false, {}}, HexCase{"1G", 8, false, {}},
+                                         HexCase{"1X", 8, false, {}}, HexCase{"00X1", 8, false, {}},
+                                         HexCase{"", 8, false, {}}, HexCase{" \t ", 8, false, {}},
+                                         HexCase{"01 02 03", 2, false, {}},
+                                         HexCase{"01 02", 2, true, {1, 2}},
+                                         HexCase{"-1", 8, false, {}}));
 
 TEST(HexByteSequenceLimits, MoreTokensThanCapacityFail) {
     std::string text;
@@ -70,24 +70,20 @@ TEST_P(Number, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Number,
-    testing::Values(NumberCase{"42", true, 42}, NumberCase{"-42", true, -42},
-                    NumberCase{"0x2A", true, 42}, NumberCase{"0X2a", true, 42},
-                    NumberCase{"0b101010", true, 42}, NumberCase{"0B1", true, 1},
-                    NumberCase{"0x1C200", true, 115200}, NumberCase{"007", true, 7},
-                    NumberCase{"0xFFFFFFFF", true, -1}, NumberCase{"0x000000001", true, 1},
-                    NumberCase{"2147483647", true, 2147483647},
-                    NumberCase{"-2147483648", true, INT32_MIN},
-                    // Out of the 32-bit range: not a number rather than a wrapped value.
-                    NumberCase{"2147483648", false, 0}, NumberCase{"-2147483649", false, 0},
-                    NumberCase{"99999999999999999999", false, 0},
-                    NumberCase{"0x100000000", false, 0},
-                    // Base-2 keeps the low 32 bits.
-                    NumberCase{"0b100000000000000000000000000000001", true, 1},
-                    NumberCase{"0x", false, 0}, NumberCase{"0b", false, 0},
-                    NumberCase{"0b102", false, 0}, NumberCase{"42h", false, 0},
-                    NumberCase{"-", false, 0}, NumberCase{"+5", false, 0},
-                    NumberCase{"", false, 0}, NumberCase{"4 2", false, 0},
-                    NumberCase{"12a", false, 0}, NumberCase{"--1", false, 0}));
+    testing::Values(
+        NumberCase{"42", true, 42}, NumberCase{"-42", true, -42}, NumberCase{"0x2A", true, 42},
+        NumberCase{"0X2a", true, 42}, NumberCase{"0b101010", true, 42}, NumberCase{"0B1", true, 1},
+        NumberCase{"0x1C200", true, 115200}, NumberCase{"007", true, 7},
+        NumberCase{"0xFFFFFFFF", true, -1}, NumberCase{"0x000000001", true, 1},
+        NumberCase{"2147483647", true, 2147483647}, NumberCase{"-2147483648", true, INT32_MIN},
+        // Out of the 32-bit range: not a number rather than a wrapped value.
+        NumberCase{"2147483648", false, 0}, NumberCase{"-2147483649", false, 0},
+        NumberCase{"99999999999999999999", false, 0}, NumberCase{"0x100000000", false, 0},
+        // Base-2 keeps the low 32 bits.
+        NumberCase{"0b100000000000000000000000000000001", true, 1}, NumberCase{"0x", false, 0},
+        NumberCase{"0b", false, 0}, NumberCase{"0b102", false, 0}, NumberCase{"42h", false, 0},
+        NumberCase{"-", false, 0}, NumberCase{"+5", false, 0}, NumberCase{"", false, 0},
+        NumberCase{"4 2", false, 0}, NumberCase{"12a", false, 0}, NumberCase{"--1", false, 0}));
 
 TEST(NumberNull, NullIsNotANumber) {
     int32_t value = 3;
