@@ -75,6 +75,14 @@ uint8_t BothStatus(void) {
     return static_cast<uint8_t>(first | second);
 }
 
+// Back to continuous read; the failure of the operation itself outranks a failed switch.
+int Finish(int result) {
+    if (SetXIP_mode() != SMIF_OK && result == 0) {
+        return kModeRefused;
+    }
+    return result;
+}
+
 int Erase(bool chip, uint32_t adr) {
     if (SetMMIO_mode() != SMIF_OK) {
         return kModeRefused;
@@ -87,13 +95,11 @@ int Erase(bool chip, uint32_t adr) {
     }
     const uint32_t waited = WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, &smifContext);
     const uint8_t status = BothStatus();
-    if (SetXIP_mode() != SMIF_OK) {
-        return kModeRefused;
-    }
-    if (waited == TARNEL_ERROR_BIT || (status & TARNEL_STATUS_ERASE_ERROR) != 0) {
-        return kFailed;
-    }
-    return waited == TARNEL_READY ? 0 : kStillBusy;
+    const int result = waited == TARNEL_ERROR_BIT || (status & TARNEL_STATUS_ERASE_ERROR) != 0
+                           ? kFailed
+                       : waited != TARNEL_READY ? kStillBusy
+                                                : 0;
+    return Finish(result);
 }
 
 }  // namespace
@@ -142,14 +148,9 @@ IMAGE_ENTRY int ProgramPage(uint32_t adr, uint32_t sz, const uint8_t* buf) {
     const uint32_t sent =
         Zu_SMIF_Tarnel_Program(kBase, TARNEL_BOTH, kQuadProgram, adr / 2, sz, buf, 0, &smifContext);
     const uint32_t waited = WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, &smifContext);
-    if (SetXIP_mode() != SMIF_OK) {
-        return kModeRefused;
-    }
-    if (sent != SMIF_OK) {
-        return kFailed;
-    }
-    if (waited == TARNEL_ERROR_BIT) {
-        return kProgramError;
-    }
-    return waited == TARNEL_READY ? 0 : kStillBusy;
+    const int result = sent != SMIF_OK              ? kFailed
+                       : waited == TARNEL_ERROR_BIT ? kProgramError
+                       : waited != TARNEL_READY     ? kStillBusy
+                                                    : 0;
+    return Finish(result);
 }

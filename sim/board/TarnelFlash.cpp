@@ -36,6 +36,11 @@ TarnelFlash::TarnelFlash(TarnelFlashOptions opts)
       status(static_cast<uint8_t>(options.status & 0x9C)),
       config(options.config) {}
 
+void TarnelFlash::SetRegisters(uint8_t status1, uint8_t config1) {
+    status = static_cast<uint8_t>(status1 & 0x9C);
+    config = config1;
+}
+
 unsigned TarnelFlash::ReadDummyCycles(uint8_t opcode, unsigned latencyCode) {
     // Dummy cycles per latency code 0..3, from the memory's timing table.
     static const uint8_t fast[4] = {8, 8, 8, 0};

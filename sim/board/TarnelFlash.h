@@ -88,6 +88,8 @@ class TarnelFlash : public PhasedMemory {
     unsigned ContinuousEntries() const { return entries; }
     unsigned ContinuousExits() const { return exits; }
     TarnelFlashOptions& Options() { return options; }
+    // Sets both registers as if the part had been written so before power-up.
+    void SetRegisters(uint8_t status1, uint8_t config1);
 
     // Dummy cycles the memory needs for a read command at a latency code (0 for other commands).
     static unsigned ReadDummyCycles(uint8_t opcode, unsigned latencyCode);

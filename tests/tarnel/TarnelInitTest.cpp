@@ -29,6 +29,52 @@ TEST_P(TarnelInit, ConfiguresBothMemoriesAndEntersMemoryMode) {
     EXPECT_EQ(t.TakeDiagnostics(), std::vector<std::string>{});
 }
 
+// Slot registers after Init, the same in both slots except the data-line select.
+struct SlotRegisters {
+    const char* image;
+    uint32_t base;
+    uint32_t readCmd, readAddr, readMode, readDummy;
+};
+
+// Quad I/O read 0xEC with command byte, quad address and mode, 4 dummy cycles (SMIF1); quad
+// output read 0x6C with 8 dummy cycles (SMIF0); 0xEC without command byte and mode byte 0xA5
+// (continuous read).
+const SlotRegisters ExpectedSlots[] = {
+    {"tarnel-dq-smif1-loader", 0x80000000, 0x400000EC, 0x20000, 0x40020000, 0x40000003},
+    {"tarnel-dq-smif0-loader", 0x60000000, 0x4000006C, 0x00000, 0x00000000, 0x40000007},
+    {"tarnel-dq-xip-loader", 0x60000000, 0x00000000, 0x20000, 0x400200A5, 0x40000003},
+};
+
+TEST_P(TarnelInit, SlotRegistersDescribeTheDualQuadPair) {
+    TarnelBoard t(GetParam());
+    ASSERT_EQ(t.Init(), 0u);
+    const SlotRegisters* expected = nullptr;
+    for (const SlotRegisters& candidate : ExpectedSlots) {
+        if (std::string(candidate.image) == GetParam().name) {
+            expected = &candidate;
+        }
+    }
+    ASSERT_NE(expected, nullptr);
+    for (uint32_t slot = 0; slot < 2; ++slot) {
+        const uint32_t at = smif::Slot0 + slot * smif::SlotStride;
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        // Enabled, total time-out 1000, merge on, lines 0..3 or 4..7, memory-mode writes.
+        EXPECT_EQ(t.smif().Peek(at + smif::DevControl), 0xC3E88001u | slot << 9);
+        EXPECT_EQ(t.smif().Peek(at + smif::DevBase), expected->base);
+        EXPECT_EQ(t.smif().Peek(at + smif::DevMask), 0xFC000000u);
+        EXPECT_EQ(t.smif().Peek(at + smif::DevAddrControl), 0x103u);  // four bytes, divide by 2
+        EXPECT_EQ(t.smif().Peek(at + smif::ReadCmd), expected->readCmd);
+        EXPECT_EQ(t.smif().Peek(at + smif::ReadAddr), expected->readAddr);
+        EXPECT_EQ(t.smif().Peek(at + smif::ReadMode), expected->readMode);
+        EXPECT_EQ(t.smif().Peek(at + smif::ReadDummy), expected->readDummy);
+        EXPECT_EQ(t.smif().Peek(at + smif::ReadData), 0x30000u);  // octal across both memories
+        EXPECT_EQ(t.smif().Peek(at + smif::WriteCmd), 0x40000034u);
+        EXPECT_EQ(t.smif().Peek(at + smif::WriteAddr), 0u);
+        EXPECT_EQ(t.smif().Peek(at + smif::WriteDummy), 0u);
+        EXPECT_EQ(t.smif().Peek(at + smif::WriteData), 0x30000u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, TarnelInit, ::testing::ValuesIn(AllImages),
                          ImageName<::testing::TestParamInfo<TarnelImage>>);
 

@@ -78,7 +78,8 @@ TEST_P(TarnelRoundTrip, ChipEraseEmptiesBothMemories) {
     ASSERT_EQ(t.Call("EraseChip"), 0u);
     for (unsigned slot = 0; slot < 2; ++slot) {
         const auto& contents = t.memory(slot).Contents();
-        EXPECT_TRUE(std::all_of(contents.begin(), contents.end(), [](uint8_t b) { return b == 0xFF; }));
+        EXPECT_TRUE(
+            std::all_of(contents.begin(), contents.end(), [](uint8_t b) { return b == 0xFF; }));
     }
     ProgramAndVerify(Window(), 1, 5);
     EXPECT_EQ(t.Call("UnInit", {0}), 0u);
