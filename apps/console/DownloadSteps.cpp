@@ -27,6 +27,9 @@ bool OpenPortAt(PortParameters& parameters, const char* rate) {
 int TransferAndReopen(const char* firmwarePath, PortParameters& parameters, uint32_t pauseMs) {
     if (DownloadHcdFile(firmwarePath) == 0) {
         std::printf("Failed to send *.hcd file\n");
+        // The link may be gone for good, and the connector's threads with it: release them
+        // rather than leave finished threads behind at exit.
+        CloseConnection();
         return 0;
     }
     DrawProgress(1.0);
