@@ -8,6 +8,7 @@ namespace {
 
 // Far above any image and well below the stack.
 constexpr uint32_t BufferOffset = 0x40000;
+constexpr uint32_t ScratchOffset = 0x50000;
 
 }  // namespace
 
@@ -56,6 +57,29 @@ std::vector<uint8_t> TarnelBoard::Window(uint32_t address, uint32_t size) {
     const std::string error = board_.ReadWindow(address, size, bytes);
     EXPECT_EQ(error, "") << "window read at " << std::hex << address;
     return error.empty() ? bytes : std::vector<uint8_t>{};
+}
+
+uint32_t TarnelBoard::LocalAddress(const std::string& symbol) {
+    const boardsim::ElfSymbol* found = elf_.FindSymbol(symbol);
+    EXPECT_NE(found, nullptr) << image_.name << " has no symbol " << symbol;
+    return found ? board_.LoadAddress() + (found->value & ~1u) : 0;
+}
+
+uint32_t TarnelBoard::CallLocal(const std::string& symbol, const std::vector<uint32_t>& arguments) {
+    const boardsim::CallResult result =
+        board_.CallAddress(LocalAddress(symbol), arguments, CallBudget);
+    EXPECT_TRUE(result.Returned()) << symbol << " did not return: " << result.error;
+    return result.r0;
+}
+
+uint32_t TarnelBoard::Scratch(const std::vector<uint8_t>& bytes) {
+    if (scratchNext_ == 0) {
+        scratchNext_ = board_.RamBase() + ScratchOffset;
+    }
+    const uint32_t address = scratchNext_;
+    scratchNext_ += (static_cast<uint32_t>(bytes.size()) + 3u) & ~3u;
+    EXPECT_EQ(board_.WriteRam(address, bytes), "");
+    return address;
 }
 
 void TarnelBoard::SetImageWord(const std::string& symbol, uint32_t value) {

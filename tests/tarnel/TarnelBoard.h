@@ -58,6 +58,12 @@ class TarnelBoard {
     uint32_t Program(uint32_t address, const std::vector<uint8_t>& bytes);
     // Reads through the memory window (empty on error, which fails the test).
     std::vector<uint8_t> Window(uint32_t address, uint32_t size);
+    // Calls a function of the image by its local symbol, up to four register arguments.
+    uint32_t CallLocal(const std::string& symbol, const std::vector<uint32_t>& arguments);
+    // Address of a local symbol of the loaded image (0 and a test failure when missing).
+    uint32_t LocalAddress(const std::string& symbol);
+    // Copies bytes into a scratch area of RAM (each call takes fresh space) and returns it.
+    uint32_t Scratch(const std::vector<uint8_t>& bytes);
     // Sets a variable of the loaded image (a local symbol of its PrgData) to a 32-bit value.
     void SetImageWord(const std::string& symbol, uint32_t value);
     // Diagnostics of both memories and the block, cleared afterwards.
@@ -68,6 +74,7 @@ class TarnelBoard {
     boardsim::Board board_;
     boardsim::ElfImage elf_;
     std::shared_ptr<boardsim::TarnelFlash> memories_[2];
+    uint32_t scratchNext_ = 0;
 };
 
 // Reproducible pseudo-random bytes, different for each seed.

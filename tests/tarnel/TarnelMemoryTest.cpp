@@ -19,7 +19,8 @@ constexpr LineFormat Q{2, false};
 
 // Drives one transaction into the memory: bytes out, then dummy clocks, then `readCount`
 // bytes in.
-std::vector<uint8_t> Transact(TarnelFlash& m, const std::vector<std::pair<uint8_t, LineFormat>>& out,
+std::vector<uint8_t> Transact(TarnelFlash& m,
+                              const std::vector<std::pair<uint8_t, LineFormat>>& out,
                               unsigned dummy = 0, unsigned readCount = 0, LineFormat in = S) {
     m.Select();
     for (const auto& [byte, format] : out) {
@@ -107,7 +108,11 @@ TEST(TarnelMemory, IgnoresMalformedOrForbiddenCommandsAndSaysWhy) {
              QuadProgram(m, 0, {0x00});
          },
          "quad enable bit is clear"},
-        {"command in quad width", [](TarnelFlash& m) { Transact(m, {{0x06, Q}}); }, "1S"},
+        {"command in quad width",
+         [](TarnelFlash& m) {
+             Transact(m, {{0x06, Q}});
+         },
+         "1S"},
         {"read with 5 dummy cycles at latency code 1",
          [](TarnelFlash& m) { QuadIoRead(m, 0, 0x00, 5, 1); }, "dummy cycles, expected 4"},
         {"four-byte erase with three address bytes",
@@ -163,7 +168,8 @@ TEST(TarnelMemory, ModeByteEntersAndLeavesContinuousRead) {
     EXPECT_FALSE(m.ContinuousRead());
     EXPECT_EQ(m.ContinuousEntries(), 1u);
     EXPECT_EQ(m.ContinuousExits(), 1u);
-    EXPECT_EQ(Transact(m, {{0x03, S}, {0, S}, {0, S}, {0x30, S}}, 0, 1), std::vector<uint8_t>{0x22});
+    EXPECT_EQ(Transact(m, {{0x03, S}, {0, S}, {0, S}, {0x30, S}}, 0, 1),
+              std::vector<uint8_t>{0x22});
     EXPECT_EQ(m.Diagnostics(), std::vector<std::string>{});
 }
 
