@@ -7,6 +7,7 @@
 #include "sim/board/Board.h"
 #include "sim/board/FlashDevice.h"
 #include "sim/board/SimpleSerialMemory.h"
+#include "sim/board/TarnelFlash.h"
 #include "support/NumberText.h"
 
 namespace boardsim {
@@ -18,12 +19,13 @@ constexpr uint32_t DefaultLoadAddress = 0x08000000;
 constexpr unsigned MaxHalts = 16;
 
 const char* const Usage =
-    "usage: boardsim IMAGE.elf [--load ADDR] [--budget N] [--memory-size N] [--fault NAME]...\n"
-    "                [--diagnostics] CALL...\n"
+    "usage: boardsim IMAGE.elf [--load ADDR] [--budget N] [--memory simple|tarnel-dq]\n"
+    "                [--memory-size N] [--fault NAME]... [--diagnostics] CALL...\n"
     "calls:  init[:ADR]  uninit  erase-sector:ADR  erase-chip  program:ADR:FILE\n"
     "        verify:ADR:FILE  dump:ADR:LEN:FILE\n"
     "faults: stuck-busy  protect:SECTOR  smif-stall-tx  smif-stall-rx  smif-busy\n"
-    "        pll-no-lock  crystal-fail\n";
+    "        pll-no-lock  crystal-fail\n"
+    "        tarnel-dq only: erase-error  program-error  config-ignored\n";
 
 std::string Hex(uint32_t value) {
     char text[16];
@@ -61,6 +63,8 @@ struct Settings {
     uint32_t loadAddress = DefaultLoadAddress;
     uint64_t budget = DefaultInstructionBudget;
     SimpleSerialMemoryOptions memory;
+    bool tarnel = false;  // two Tarnel memories in dual-quad on each block
+    TarnelFlashOptions tarnelMemory;
     SmifOptions smif;
     ClockOptions clocks = FiveLargePllVariant();
     bool diagnostics = false;  // print what the memories and interfaces ignored, per call
@@ -89,6 +93,13 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
                 return "--memory-size needs a power of two of at least one sector";
             }
             settings.memory.size = number;
+            settings.tarnelMemory.size = number;
+        } else if (arg == "--memory") {
+            std::string kind = i + 1 < arguments.size() ? arguments[++i] : "";
+            if (kind != "simple" && kind != "tarnel-dq") {
+                return "--memory needs simple or tarnel-dq";
+            }
+            settings.tarnel = kind == "tarnel-dq";
         } else if (arg == "--diagnostics") {
             settings.diagnostics = true;
         } else if (arg == "--fault") {
@@ -98,8 +109,16 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
             std::string fault = arguments[++i];
             if (fault == "stuck-busy") {
                 settings.memory.stuckBusy = true;
+                settings.tarnelMemory.stuckBusy = true;
             } else if (fault.rfind("protect:", 0) == 0 && Number(fault.substr(8), number)) {
                 settings.memory.protectedSectors.insert(number);
+                settings.tarnelMemory.protectedSectors.insert(number);
+            } else if (fault == "erase-error") {
+                settings.tarnelMemory.eraseError = true;
+            } else if (fault == "program-error") {
+                settings.tarnelMemory.programError = true;
+            } else if (fault == "config-ignored") {
+                settings.tarnelMemory.configIgnored = true;
             } else if (fault == "smif-stall-tx") {
                 settings.smif.stallTransmit = true;
             } else if (fault == "smif-stall-rx") {
@@ -150,7 +169,7 @@ class Session {
     // Returns true when the call succeeded.
     bool Run(const std::string& call, const std::string& nextCall);
     // Prints and forgets what the models noted since the last call.
-    void PrintDiagnostics(const std::vector<std::shared_ptr<SimpleSerialMemory>>& memories);
+    void PrintDiagnostics(const std::vector<std::shared_ptr<PhasedMemory>>& memories);
 
   private:
     bool Report(const std::string& label, const CallResult& result);
@@ -303,7 +322,7 @@ bool Session::Dump(uint32_t address, uint32_t length, const std::string& path) {
     return true;
 }
 
-void Session::PrintDiagnostics(const std::vector<std::shared_ptr<SimpleSerialMemory>>& memories) {
+void Session::PrintDiagnostics(const std::vector<std::shared_ptr<PhasedMemory>>& memories) {
     for (unsigned block = 0; block < 2; ++block) {
         for (const std::string& text : board.Smif(block).Diagnostics()) {
             std::printf("  note: %s\n", text.c_str());
@@ -406,11 +425,15 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     BoardOptions options;
     options.clocks = settings.clocks;
     Board board(options);
-    std::vector<std::shared_ptr<SimpleSerialMemory>> memories;
+    std::vector<std::shared_ptr<PhasedMemory>> memories;
     for (unsigned block = 0; block < 2; ++block) {
         board.Smif(block).Options() = settings.smif;
         for (unsigned slot = 0; slot < 2; ++slot) {
-            memories.push_back(std::make_shared<SimpleSerialMemory>(settings.memory));
+            if (settings.tarnel) {
+                memories.push_back(std::make_shared<TarnelFlash>(settings.tarnelMemory));
+            } else {
+                memories.push_back(std::make_shared<SimpleSerialMemory>(settings.memory));
+            }
             board.AttachMemory(block, slot, memories.back());
         }
     }
