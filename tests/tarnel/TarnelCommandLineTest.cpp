@@ -1,0 +1,81 @@
+// boardsim from its command line with the Tarnel memories: program a file through a real image
+// and verify it through the window; a fault named on the command line gives the image's code.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "tests/tarnel/TarnelBoard.h"
+
+namespace tarneltest {
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+ProgramRun Boardsim(const std::string& arguments) {
+    const std::string command = std::string(DOVREL_BIN_DIR) + "/boardsim " + arguments + " 2>&1";
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        run.output += buffer;
+    }
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+// A file of its own per test, so parallel runs do not share it.
+std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = ::testing::TempDir() + "tarnel-" + name + ".bin";
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    return path;
+}
+
+TEST(TarnelCommandLine, ProgramsAFileAndVerifiesItThroughTheWindow) {
+    // Three pages and a half: the last ProgramPage call gets a short piece.
+    const std::string file = WriteFile("program", Pattern(3 * PageSize + 0x100, 11));
+    const std::string other = WriteFile("other", Pattern(3 * PageSize + 0x100, 12));
+    for (const TarnelImage& image : AllImages) {
+        char address[16];
+        std::snprintf(address, sizeof address, "0x%08X", image.window + 0x20000);
+        const std::string a = address;
+        const ProgramRun run = Boardsim(
+            ImagePath(image.name) + " --memory tarnel-dq --load 0x08000400 init erase-sector:" + a +
+            " program:" + a + ":" + file + " verify:" + a + ":" + file + " uninit");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("bytes match"), std::string::npos) << run.output;
+        // A different file does not verify.
+        const ProgramRun wrong =
+            Boardsim(ImagePath(image.name) + " --memory tarnel-dq init erase-sector:" + a +
+                     " program:" + a + ":" + file + " verify:" + a + ":" + other);
+        EXPECT_EQ(wrong.status, 1) << wrong.output;
+        EXPECT_NE(wrong.output.find("mismatch"), std::string::npos) << wrong.output;
+    }
+}
+
+TEST(TarnelCommandLine, FaultOptionsReachTheMemories) {
+    const ProgramRun erase =
+        Boardsim(ImagePath(Smif1Image.name) +
+                 " --memory tarnel-dq --fault erase-error init erase-sector:0x80000000");
+    EXPECT_EQ(erase.status, 1);
+    EXPECT_NE(erase.output.find("failed with result 571"), std::string::npos) << erase.output;
+    const ProgramRun config =
+        Boardsim(ImagePath(Smif0Image.name) + " --memory tarnel-dq --fault config-ignored init");
+    EXPECT_EQ(config.status, 1);
+    EXPECT_NE(config.output.find("failed with result 256"), std::string::npos) << config.output;
+    const ProgramRun unknown = Boardsim(ImagePath(Smif0Image.name) + " --memory octal init");
+    EXPECT_EQ(unknown.status, 2);
+}
+
+}  // namespace
+}  // namespace tarneltest
