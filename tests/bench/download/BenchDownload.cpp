@@ -2,7 +2,9 @@
 // compares each with the wire time: every byte of every command and reply at 10 bits a byte, one
 // exchange after the other. The time is that of the whole dovrel process, so it also holds the
 // port openings and the 30 ms pause before the final reopen.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,30 @@ uint64_t WireBytes(uint32_t dataBytes) {
     return 24 + 29 + blocks * (1 + 7 + 7) + dataBytes + 8 + 7;
 }
 
+// Runs a program with standard output to a file and standard input empty; its wait status.
+int RunToFile(const std::vector<std::string>& args, const std::string& outputPath) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int input = open("/dev/null", O_RDONLY);
+        if (output < 0 || input < 0 || dup2(output, 1) < 0 || dup2(input, 0) < 0) {
+            _exit(127);
+        }
+        std::vector<char*> argv;
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return status;
+}
+
 double RunDownload(const std::string& folder, const std::string& file, uint32_t baud) {
     const std::string bin = DOVREL_BIN_DIR;
     const std::string port = folder + "/tty";
@@ -64,18 +91,23 @@ double RunDownload(const std::string& folder, const std::string& file, uint32_t 
         std::fprintf(stderr, "hcisim did not start\n");
         std::exit(1);
     }
+    // dovrel's output goes to a file, as from a production script, so that no reader of a pipe
+    // competes with it for the processor at every progress line.
+    const std::string outputPath = folder + "/output";
+    const std::vector<std::string> args{bin + "/dovrel", "download",          port, file,
+                                        "baudrate",      std::to_string(baud)};
     const auto start = std::chrono::steady_clock::now();
-    CChildProcess dovrel(
-        {bin + "/dovrel", "download", port, file, "baudrate", std::to_string(baud)});
-    dovrel.CloseInput();
-    const int status = dovrel.Finish(std::chrono::minutes(10));
+    const int status = RunToFile(args, outputPath);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     kill(simulator.Pid(), SIGTERM);
     simulator.Finish(std::chrono::seconds(10));
-    if (ExitCode(status) != 1 ||
-        dovrel.Output().find("Download .hcd file success") == std::string::npos) {
-        std::fprintf(stderr, "download at %u baud failed:\n%s\n", baud, dovrel.Output().c_str());
+    std::ifstream outputFile(outputPath);
+    std::stringstream outputText;
+    outputText << outputFile.rdbuf();
+    const std::string output = outputText.str();
+    if (ExitCode(status) != 1 || output.find("Download .hcd file success") == std::string::npos) {
+        std::fprintf(stderr, "download at %u baud failed:\n%s\n", baud, output.c_str());
         std::exit(1);
     }
     return seconds;
