@@ -352,7 +352,8 @@ void TarnelFlash::Receive(uint8_t value, LineFormat format) {
     const uint8_t undriven = static_cast<uint8_t>(0xF & ~((1u << lines) - 1));
     for (unsigned clock = 0; clock < clocks; ++clock) {
         const unsigned shift = 8 - lines * (clock + 1);
-        BurstNibble(static_cast<uint8_t>(undriven | ((value >> shift) & ((1u << lines) - 1))));
+        const unsigned bits = (unsigned{value} >> shift) & ((1u << lines) - 1);
+        BurstNibble(static_cast<uint8_t>(undriven | bits));
     }
 }
 
