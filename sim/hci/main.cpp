@@ -1,5 +1,6 @@
 // hcisim: a simulated Bluetooth controller on a pseudo-terminal.
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 
@@ -56,15 +57,15 @@ timespec TimeUntil(std::optional<Clock::time_point> due, Clock::time_point now) 
                     static_cast<long>((wait - seconds).count())};
 }
 
-// Bytes on the line, due at the time their last byte is through.
-struct BytesInFlight {
+// A byte on its way to the host, due when its stop bit is through.
+struct ByteInFlight {
     Clock::time_point due;
-    Bytes bytes;
+    uint8_t byte;
 };
 
-// Moves bytes between the pty and the model. With pacing, a reply reaches the host only once the
-// host's bytes would have crossed a UART at the host's rate and the reply would have crossed it
-// back; without, at once.
+// Moves bytes between the pty and the model. With pacing, each reply byte reaches the host only
+// once the host's bytes would have crossed a UART at the host's rate and the reply up to that
+// byte would have crossed it back; without, at once.
 class CLink {
   public:
     CLink(CPtyEndpoint& endpointIn, CControllerModel& modelIn, CCommandLog& logIn, bool pacedIn)
@@ -100,9 +101,13 @@ class CLink {
     // Hands the host what is due.
     void Advance(Clock::time_point now) {
         SendToHost(model.RunTimedEvents(now), now);
+        Bytes due;
         while (!toHost.empty() && toHost.front().due <= now) {
-            endpoint.Write(toHost.front().bytes);
+            due.push_back(toHost.front().byte);
             toHost.pop_front();
+        }
+        if (!due.empty()) {
+            endpoint.Write(due);
         }
     }
 
@@ -115,9 +120,12 @@ class CLink {
   private:
     uint32_t Rate() const { return paced ? endpoint.LineRate() : 0; }
 
+    // Byte after byte, as a UART shifts them out: the host may take the first ones while the
+    // last are still on the line.
     void SendToHost(const Bytes& bytes, Clock::time_point ready) {
-        if (!bytes.empty()) {
-            toHost.push_back({pacer.ControllerBytesArrive(bytes.size(), ready, Rate()), bytes});
+        const uint32_t rate = Rate();
+        for (const uint8_t byte : bytes) {
+            toHost.push_back({pacer.ControllerBytesArrive(1, ready, rate), byte});
         }
     }
 
@@ -126,7 +134,7 @@ class CLink {
     CCommandLog& log;
     const bool paced;
     CLinePacer pacer;
-    std::deque<BytesInFlight> toHost;
+    std::deque<ByteInFlight> toHost;
 };
 
 // Waking from a timed wait can be late by a good part of a millisecond, more than a UART byte
@@ -169,6 +177,16 @@ void Serve(CPtyEndpoint& endpoint, CLink& link, const sigset_t& waitMask) {
     }
 }
 
+// A UART is hardware: other work on the machine does not delay its bytes. Where the system
+// permits, run at a real-time priority (below the console's worker threads, which take the
+// highest); otherwise carry on as we are.
+void KeepTimeLikeHardware() {
+    sched_param param{};
+    param.sched_priority =
+        (sched_get_priority_min(SCHED_FIFO) + sched_get_priority_max(SCHED_FIFO)) / 2;
+    sched_setscheduler(0, SCHED_FIFO, &param);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +203,9 @@ int main(int argc, char** argv) {
     const sigset_t waitMask = InstallStopHandlers();
     // Paced replies are due to the microsecond; the default timer slack would add tens of them.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    if (options.paced) {
+        KeepTimeLikeHardware();
+    }
 
     CCommandLog log;
     if (!options.logPath.empty()) {
