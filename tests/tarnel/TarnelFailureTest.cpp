@@ -25,6 +25,8 @@ const Fault EraseError{"erase error",
                        [](TarnelBoard& t) { t.memory(0).Options().eraseError = true; }};
 const Fault ProgramError{"program error",
                          [](TarnelBoard& t) { t.memory(1).Options().programError = true; }};
+const Fault ProtectedSector{"protected sector",
+                            [](TarnelBoard& t) { t.memory(0).Options().protectedSectors = {0}; }};
 const Fault ModeRefused{"mode switch refused",
                         [](TarnelBoard& t) { t.smif().Options().busyStateReads = ~0u; }};
 const Fault TransmitStalls{"transmit stalls",
@@ -50,6 +52,7 @@ const FailureCase Cases[] = {
     {&Smif0Image, &ModeRefused, "EraseSector", 446},
     {&Smif0Image, &EraseError, "EraseSector", 449},
     {&Smif0Image, &StuckBusy, "EraseSector", 449},
+    {&Smif0Image, &ProtectedSector, "EraseSector", 449},
     {&Smif0Image, &ModeRefused, "EraseChip", 455},
     {&Smif0Image, &EraseError, "EraseChip", 459},
     {&Smif0Image, &ModeRefused, "ProgramPage", 469},
@@ -63,6 +66,7 @@ const FailureCase Cases[] = {
     {&XipImage, &StuckBusy, "EraseSector", 3},
     {&XipImage, &StuckBusy, "ProgramPage", 3},
     {&XipImage, &ProgramError, "ProgramPage", 4},
+    {&XipImage, &ProtectedSector, "ProgramPage", 4},
 };
 
 class TarnelFailure : public ::testing::TestWithParam<FailureCase> {};
