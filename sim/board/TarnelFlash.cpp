@@ -34,7 +34,11 @@ TarnelFlash::TarnelFlash(TarnelFlashOptions opts)
     : options(std::move(opts)),
       contents(options.size, 0xFF),
       status(static_cast<uint8_t>(options.status & 0x9C)),
-      config(options.config) {}
+      config(options.config) {
+    // A memory smaller than a sector or a page has a single one of each.
+    options.sectorSize = std::min(options.sectorSize, options.size);
+    options.pageSize = std::min(options.pageSize, options.size);
+}
 
 void TarnelFlash::SetRegisters(uint8_t status1, uint8_t config1) {
     status = static_cast<uint8_t>(status1 & 0x9C);

@@ -16,7 +16,7 @@
 namespace boardsim {
 
 struct TarnelFlashOptions {
-    uint32_t size = 0x2000000;  // 32 MiB: addresses from 16 MiB up need four address bytes
+    uint32_t size = 0x2000000;  // power of two; from 16 MiB up addresses need four bytes
     uint32_t sectorSize = 0x20000;
     uint32_t pageSize = 512;
     // Registers at power-up: a factory part has its block protection bits set.
