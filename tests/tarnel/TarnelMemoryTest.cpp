@@ -91,6 +91,19 @@ TEST(TarnelMemory, ProgramClearsBitsOnlyAndEraseSetsTheSectorToFF) {
     EXPECT_EQ(m.Diagnostics(), std::vector<std::string>{});
 }
 
+TEST(TarnelMemory, MemorySmallerThanASectorErasesOnlyItself) {
+    TarnelFlashOptions options;
+    options.size = 0x10000;
+    TarnelFlash m(options);
+    m.SetRegisters(0x00, 0x42);
+    std::fill(m.Contents().begin(), m.Contents().end(), 0);
+    Command(m, 0x06);
+    Transact(m, {{0xD8, S}, {0, S}, {0x80, S}, {0, S}});
+    EXPECT_EQ(m.Contents().size(), 0x10000u);
+    EXPECT_TRUE(
+        std::all_of(m.Contents().begin(), m.Contents().end(), [](uint8_t b) { return b == 0xFF; }));
+}
+
 struct Ignored {
     const char* what;
     std::function<void(TarnelFlash&)> send;
