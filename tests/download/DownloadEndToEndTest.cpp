@@ -50,7 +50,9 @@ std::vector<Sent> DownloadCommands(const std::string& log) {
             continue;
         }
         EXPECT_EQ(b.size(), 4u + b[3]) << line;
-        const uint32_t address = b[4] | b[5] << 8 | b[6] << 16 | static_cast<uint32_t>(b[7]) << 24;
+        const uint32_t address = static_cast<uint32_t>(b[4]) | static_cast<uint32_t>(b[5]) << 8 |
+                                 static_cast<uint32_t>(b[6]) << 16 |
+                                 static_cast<uint32_t>(b[7]) << 24;
         sent.push_back({b[1] == 0x4C ? 'W' : 'L', address, b[1] == 0x4C ? b[3] - 4u : 0u});
     }
     return sent;
