@@ -24,7 +24,7 @@ const char* const Usage =
     "calls:  init[:ADR]  uninit  erase-sector:ADR  erase-chip  program:ADR:FILE\n"
     "        verify:ADR:FILE  dump:ADR:LEN:FILE\n"
     "faults: stuck-busy  protect:SECTOR  smif-stall-tx  smif-stall-rx  smif-busy\n"
-    "        pll-no-lock  crystal-fail\n"
+    "        smif-queue-full:ENTRIES  smif-busy-after-mode:CHANGES  pll-no-lock  crystal-fail\n"
     "        tarnel-dq only: erase-error  program-error  config-ignored\n";
 
 std::string Hex(uint32_t value) {
@@ -125,6 +125,13 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
                 settings.smif.stallReceive = true;
             } else if (fault == "smif-busy") {
                 settings.smif.busyStateReads = ~0u;
+            } else if (fault.rfind("smif-queue-full:", 0) == 0 &&
+                       Number(fault.substr(16), number)) {
+                settings.smif.commandQueueFullAfter = number;
+                settings.smif.commandQueueFullReads = 1;
+            } else if (fault.rfind("smif-busy-after-mode:", 0) == 0 &&
+                       Number(fault.substr(21), number) && number != 0) {
+                settings.smif.busyAfterModeChanges = number;
             } else if (fault == "pll-no-lock") {
                 settings.clocks.pllNeverLocks = true;
             } else if (fault == "crystal-fail") {

@@ -92,7 +92,7 @@ void SmifBlock::DefineRegisters() {
         return ReadState();
     };
     registers.Define(base + CmdQueueLevel, "CMD_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
-        [this] { return static_cast<uint32_t>(commandQueue.size()); };
+        [this] { return ReadCommandLevel(); };
     registers.Define(base + TxQueueControl, "TX_QUEUE_CONTROL");
     registers.Define(base + TxQueueLevel, "TX_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
         [this] { return ReadTxLevel(); };
@@ -243,6 +243,9 @@ bool SmifBlock::BlockWrite(BusAccess& access) {
             Trim(queueAccesses);
             queueAccesses.push_back({offset, access.value});
             commandQueue.push_back(access.value);
+            if (options.commandQueueFullAfter != 0) {
+                --options.commandQueueFullAfter;
+            }
             Pump();
         }
         return true;
@@ -307,6 +310,10 @@ void SmifBlock::OnControlWrite(uint32_t oldValue, uint32_t newValue) {
         rxQueue.clear();
         headDone = 0;
     }
+    if (((oldValue ^ newValue) & ControlMemoryMode) && options.busyAfterModeChanges != 0 &&
+        --options.busyAfterModeChanges == 0) {
+        options.busyStateReads = ~0u;
+    }
     if (((oldValue ^ newValue) & ControlMemoryMode) && !commandQueue.empty()) {
         Diagnose("mode changed with " + std::to_string(commandQueue.size()) +
                  " command queue entries pending");
@@ -327,6 +334,14 @@ uint32_t SmifBlock::ReadState() {
         return StateBusy;
     }
     return commandQueue.empty() ? 0 : StateBusy;
+}
+
+uint32_t SmifBlock::ReadCommandLevel() {
+    if (options.commandQueueFullAfter == 0 && options.commandQueueFullReads != 0) {
+        --options.commandQueueFullReads;
+        return CommandQueueDepth;
+    }
+    return static_cast<uint32_t>(commandQueue.size());
 }
 
 uint32_t SmifBlock::ReadTxLevel() {

@@ -65,6 +65,14 @@ struct SmifOptions {
     bool stallReceive = false;
     // SMIF_STATE reports busy for this many more reads (~0u: forever) whatever the queues do.
     unsigned busyStateReads = 0;
+    // A command queue that seems full: once commandQueueFullAfter more entries have been
+    // written, CMD_QUEUE_LEVEL reads as full (no free entry) for the next commandQueueFullReads
+    // reads, whatever the queue holds.
+    unsigned commandQueueFullAfter = 0;
+    unsigned commandQueueFullReads = 0;
+    // N > 0: the block hangs busy after N more changes of the mode bit; from then on SMIF_STATE
+    // reports busy for ever, so the next mode switch is refused.
+    unsigned busyAfterModeChanges = 0;
 };
 
 class SmifBlock : public Peripheral {
@@ -124,6 +132,7 @@ class SmifBlock : public Peripheral {
     void DefineSlot(unsigned slot);
     void OnControlWrite(uint32_t oldValue, uint32_t newValue);
     uint32_t ReadState();
+    uint32_t ReadCommandLevel();
     uint32_t ReadTxLevel();
     uint32_t ReadRxLevel();
     void Push(uint32_t offset, BusAccess& access);

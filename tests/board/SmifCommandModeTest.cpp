@@ -210,5 +210,27 @@ TEST_F(BoardCommandMode, BusyStateCanBeHeldForSomeReads) {
     EXPECT_EQ(Read(board, B + State), 0u);
 }
 
+TEST_F(BoardCommandMode, CommandQueueSeemsFullAfterSomeEntriesForSomeReads) {
+    smif().Options().commandQueueFullAfter = 1;
+    smif().Options().commandQueueFullReads = 2;
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true));
+    EXPECT_NE(memory->Status() & SimpleSerialMemory::StatusWriteEnabled, 0);  // carried out
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), SmifBlock::CommandQueueDepth);
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), SmifBlock::CommandQueueDepth);
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
+}
+
+TEST_F(BoardCommandMode, BlockHangsBusyAfterSomeModeChanges) {
+    smif().Options().busyAfterModeChanges = 2;
+    Write(board, B + Control, ControlEnable | ControlMemoryMode);
+    Write(board, B + Control, ControlEnable | ControlMemoryMode);  // no change of mode
+    EXPECT_EQ(Read(board, B + State), 0u);
+    Write(board, B + Control, ControlEnable);
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(Read(board, B + State), StateBusy);
+    }
+}
+
 }  // namespace
 }  // namespace boardsim::test

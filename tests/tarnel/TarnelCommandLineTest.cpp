@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "sim/board/SmifRegisters.h"
 #include "tests/tarnel/TarnelBoard.h"
 
 namespace tarneltest {
@@ -75,6 +76,35 @@ TEST(TarnelCommandLine, FaultOptionsReachTheMemories) {
     EXPECT_NE(config.output.find("failed with result 256"), std::string::npos) << config.output;
     const ProgramRun unknown = Boardsim(ImagePath(Smif0Image.name) + " --memory octal init");
     EXPECT_EQ(unknown.status, 2);
+}
+
+TEST(TarnelCommandLine, SmifFaultOptionsCountFromTheStart) {
+    // Init leaves memory mode once set up: the second mode change is the erase's way into
+    // command mode, after which the block stays busy.
+    const ProgramRun busy = Boardsim(ImagePath(Smif1Image.name) +
+                                     " --memory tarnel-dq --fault smif-busy-after-mode:2 init "
+                                     "erase-sector:0x80000000");
+    EXPECT_EQ(busy.status, 1);
+    EXPECT_NE(busy.output.find("failed with result 572"), std::string::npos) << busy.output;
+
+    // The queue seems full right after the entries Init wrote: the erase's write enable.
+    TarnelBoard counted(Smif1Image);
+    ASSERT_EQ(counted.Init(), 0u);
+    size_t initEntries = 0;
+    for (const boardsim::QueueAccess& access : counted.smif().QueueAccesses()) {
+        initEntries += access.offset == boardsim::smif::CmdQueuePush ? 1 : 0;
+    }
+    const ProgramRun full =
+        Boardsim(ImagePath(Smif1Image.name) + " --memory tarnel-dq --fault smif-queue-full:" +
+                 std::to_string(initEntries) + " init erase-sector:0x80000000");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.output.find("failed with result 569"), std::string::npos) << full.output;
+
+    for (const char* bad : {"smif-busy-after-mode:0", "smif-queue-full:x"}) {
+        const ProgramRun refused =
+            Boardsim(ImagePath(Smif1Image.name) + " --memory tarnel-dq --fault " + bad + " init");
+        EXPECT_EQ(refused.status, 2) << bad;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,18 @@ const Fault ModeRefused{"mode switch refused",
                         [](TarnelBoard& t) { t.smif().Options().busyStateReads = ~0u; }};
 const Fault TransmitStalls{"transmit stalls",
                            [](TarnelBoard& t) { t.smif().Options().stallTransmit = true; }};
+// The block shows no free command queue entry once, when the next single-entry command is
+// about to go in: right away (the write enable) or after the one-entry write enable.
+const Fault QueueFull{"command queue full",
+                      [](TarnelBoard& t) { t.smif().Options().commandQueueFullReads = 1; }};
+const Fault QueueFullAfterWriteEnable{"command queue full after write enable", [](TarnelBoard& t) {
+                                          t.smif().Options().commandQueueFullAfter = 1;
+                                          t.smif().Options().commandQueueFullReads = 1;
+                                      }};
+// The switch to command mode works and the operation succeeds; the block then stays busy, so
+// the way back to memory mode is refused.
+const Fault BusyInCommandMode{"busy once in command mode",
+                              [](TarnelBoard& t) { t.smif().Options().busyAfterModeChanges = 1; }};
 
 struct FailureCase {
     const TarnelImage* image;
@@ -58,11 +70,29 @@ const FailureCase Cases[] = {
     {&Smif0Image, &ModeRefused, "ProgramPage", 469},
     {&Smif0Image, &TransmitStalls, "ProgramPage", 474},
     {&Smif0Image, &ProgramError, "ProgramPage", 475},
+    {&Smif1Image, &QueueFull, "EraseSector", 569},
+    {&Smif1Image, &QueueFullAfterWriteEnable, "EraseSector", 570},
+    {&Smif1Image, &BusyInCommandMode, "EraseSector", 572},
+    {&Smif1Image, &QueueFull, "EraseChip", 579},
+    {&Smif1Image, &QueueFullAfterWriteEnable, "EraseChip", 580},
+    {&Smif1Image, &BusyInCommandMode, "EraseChip", 582},
+    {&Smif1Image, &QueueFull, "ProgramPage", 593},
+    {&Smif1Image, &BusyInCommandMode, "ProgramPage", 598},
+    {&Smif0Image, &QueueFull, "EraseSector", 447},
+    {&Smif0Image, &QueueFullAfterWriteEnable, "EraseSector", 448},
+    {&Smif0Image, &BusyInCommandMode, "EraseSector", 450},
+    {&Smif0Image, &QueueFull, "EraseChip", 456},
+    {&Smif0Image, &QueueFullAfterWriteEnable, "EraseChip", 458},
+    {&Smif0Image, &BusyInCommandMode, "EraseChip", 460},
+    {&Smif0Image, &QueueFull, "ProgramPage", 471},
+    {&Smif0Image, &BusyInCommandMode, "ProgramPage", 476},
     {&XipImage, &EraseError, "EraseSector", 1},
     {&XipImage, &EraseError, "EraseChip", 1},
     {&XipImage, &TransmitStalls, "ProgramPage", 1},
     {&XipImage, &ModeRefused, "EraseSector", 2},
     {&XipImage, &ModeRefused, "ProgramPage", 2},
+    {&XipImage, &BusyInCommandMode, "EraseSector", 2},
+    {&XipImage, &BusyInCommandMode, "ProgramPage", 2},
     {&XipImage, &StuckBusy, "EraseSector", 3},
     {&XipImage, &StuckBusy, "ProgramPage", 3},
     {&XipImage, &ProgramError, "ProgramPage", 4},
