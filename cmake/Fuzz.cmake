@@ -1,11 +1,19 @@
 # dovrel_add_fuzzer(NAME SOURCES a.cpp ... LIBS lib ...)
 #
-# A libFuzzer target, built only in the clang fuzz build (DOVREL_FUZZ=ON) into build-fuzz/fuzz/.
-# scripts/fuzz runs each one briefly over its kept inputs in tests/fuzz/corpus/NAME.
+# A libFuzzer target, built only when DOVREL_FUZZ is on (clang, in the AddressSanitizer build)
+# into <build>/fuzz/. Every host source of that build is compiled for coverage
+# (fuzzer-no-link), so the libraries serve the tests and the fuzzers alike; only the fuzz targets
+# link libFuzzer's main. scripts/test replays the kept inputs (tests/fuzz/corpus/NAME) and gives
+# each target a short fresh run; scripts/fuzz runs them longer.
 add_custom_target(fuzzers)
 if(DOVREL_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "DOVREL_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  if(NOT DOVREL_SANITIZE STREQUAL "address")
+    message(FATAL_ERROR "DOVREL_FUZZ goes with DOVREL_SANITIZE=address")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 function(dovrel_add_fuzzer name)

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/ConsoleHarness.h"
+#include "tests/common/DovrelRunner.h"
+#include "tests/common/HcisimRig.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ class CommandExchange : public testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(CommandExchange, SendsExactBytesPrintsExactOutputAndExitStatus) {
     const ExchangeCase& c = GetParam();
-    CSimulatedController controller(c.simulatorOptions);
+    CHcisimRig controller(c.simulatorOptions);
     for (const Invocation& invocation : c.invocations) {
         std::vector<std::string> args = invocation.args;
         for (std::string& arg : args) {
@@ -345,7 +346,7 @@ namespace {
 // Texts as long as one argument may be: everything is bounded, nothing is cut silently where
 // it is shown.
 TEST(CommandExchangeLongInput, LongTextsAreHandledWithoutOverrun) {
-    CSimulatedController controller;
+    CHcisimRig controller;
     std::string text;
     for (int i = 0; i < 30000; ++i) {
         text += "0C";

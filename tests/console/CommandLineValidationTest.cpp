@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/ConsoleHarness.h"
+#include "tests/common/DovrelRunner.h"
+#include "tests/common/HcisimRig.h"
 
 namespace {
 

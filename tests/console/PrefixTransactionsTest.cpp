@@ -6,7 +6,8 @@
 #include <string>
 
 #include "apps/console/PrefixTransactions.h"
-#include "tests/console/ConsoleHarness.h"
+#include "tests/common/DovrelRunner.h"
+#include "tests/common/HcisimRig.h"
 #include "transport/SerialConnector.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::unique_ptr<CSerialConnector> Connect(const std::string& port) {
 }
 
 TEST(PrefixTransactions, ResetThroughThePrefix) {
-    CSimulatedController controller;
+    CHcisimRig controller;
     {
         auto connector = Connect(controller.Port());
         ASSERT_NE(connector, nullptr);
@@ -34,7 +35,7 @@ TEST(PrefixTransactions, ResetThroughThePrefix) {
 }
 
 TEST(PrefixTransactions, RefusedResetIsNotTakenForSuccess) {
-    CSimulatedController controller({"--fault", "status"});
+    CHcisimRig controller({"--fault", "status"});
     auto connector = Connect(controller.Port());
     ASSERT_NE(connector, nullptr);
     testing::internal::CaptureStdout();

@@ -10,7 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/console/ConsoleHarness.h"
+#include "tests/common/DovrelRunner.h"
+#include "tests/common/HcisimRig.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::vector<std::string> RxTestCommand(const std::string& port) {
 }
 
 TEST(RxTestLoop, KeyAlreadyWaitingStopsAfterFirstReportAndResets) {
-    CSimulatedController controller({"--report-interval", "50", "--report-limit", "1"});
+    CHcisimRig controller({"--report-interval", "50", "--report-limit", "1"});
     CChildProcess dovrel(RxTestCommand(controller.Port()));
     dovrel.WriteInput("q");
     const int status = dovrel.Finish(milliseconds(20000));
@@ -71,7 +72,7 @@ TEST(RxTestLoop, KeyAlreadyWaitingStopsAfterFirstReportAndResets) {
 }
 
 TEST(RxTestLoop, ReportWithOtherSubcodeIsNotShown) {
-    CSimulatedController controller(
+    CHcisimRig controller(
         {"--report-interval", "50", "--report-limit", "1", "--report-subcode", "08"});
     CChildProcess dovrel(RxTestCommand(controller.Port()));
     dovrel.WriteInput("q");
@@ -81,7 +82,7 @@ TEST(RxTestLoop, ReportWithOtherSubcodeIsNotShown) {
 }
 
 TEST(RxTestLoop, ReportsKeepComingUntilKeyPress) {
-    CSimulatedController controller({"--report-interval", "50", "--report-limit", "3"});
+    CHcisimRig controller({"--report-interval", "50", "--report-limit", "3"});
     CChildProcess dovrel(RxTestCommand(controller.Port()));
     const std::string third = Report(3);
     ASSERT_TRUE(dovrel.ReadUntil(
@@ -141,7 +142,7 @@ class RxTestOnTerminal : public testing::Test {
 
 TEST_F(RxTestOnTerminal, SingleKeyStopsTheTestAndRestoresTheTerminal) {
     // One report only: a later one could reach the closing reset before its reply.
-    CSimulatedController controller({"--report-interval", "50", "--report-limit", "1"});
+    CHcisimRig controller({"--report-interval", "50", "--report-limit", "1"});
     CChildProcess dovrel(RxTestCommand(controller.Port()), slave);
     ASSERT_TRUE(WaitForKeyMode()) << dovrel.Output();
     ASSERT_EQ(write(master, "x", 1), 1);  // no line feed: one key is enough
@@ -152,7 +153,7 @@ TEST_F(RxTestOnTerminal, SingleKeyStopsTheTestAndRestoresTheTerminal) {
 }
 
 TEST_F(RxTestOnTerminal, CtrlCEndsWithoutResetAndRestoresTheTerminal) {
-    CSimulatedController controller({"--report-interval", "50"});
+    CHcisimRig controller({"--report-interval", "50"});
     CChildProcess dovrel(RxTestCommand(controller.Port()), slave);
     ASSERT_TRUE(WaitForKeyMode()) << dovrel.Output();
     kill(dovrel.Pid(), SIGINT);

@@ -5,7 +5,8 @@
 
 #include <sstream>
 
-#include "tests/download/DownloadRig.h"
+#include "tests/common/DovrelRunner.h"
+#include "tests/common/HcisimRig.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ class FileDownload : public testing::TestWithParam<std::tuple<FileCase, Procedur
 
 TEST_P(FileDownload, RamHoldsTheFileAndTheBlocksAreMerged) {
     const auto& [fileCase, procedure] = GetParam();
-    CDownloadRig rig;
+    CHcisimRig rig;
     std::vector<std::string> args{"download", rig.Port(), rig.Save(fileCase.file)};
     args.insert(args.end(), procedure.options.begin(), procedure.options.end());
 
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The whole console output of a download-mode run, progress line included: the bar moves after
 // each full 240-byte block (the running total counts only those) and ends at 100 %.
 TEST(DownloadOutput, EveryLineOfADownloadModeRun) {
-    CDownloadRig rig;
+    CHcisimRig rig;
     CHcdFileBuilder file;
     file.WriteRamPattern(0x1000, 251).WriteRamPattern(0x10FB, 251).WriteRamPattern(0x11F6, 251);
     file.Launch(0x1000);  // 3 * 258 + 7 = 781 bytes
@@ -218,7 +219,7 @@ TEST(DownloadOutput, EveryLineOfADownloadModeRun) {
 }
 
 TEST(DownloadOutput, EveryLineOfAMinidriverRun) {
-    CDownloadRig rig;
+    CHcisimRig rig;
     CHcdFileBuilder file;
     file.WriteRamPattern(0x20000, 16).Launch(0x20000);
 
@@ -240,7 +241,7 @@ TEST(DownloadOutput, EveryLineOfAMinidriverRun) {
 // before anything is sent.
 TEST(DownloadOptions, GivenRateAndWaitForEnter) {
     for (const std::string rate : {"3000000", "1234567"}) {
-        CDownloadRig rig;
+        CHcisimRig rig;
         CHcdFileBuilder file;
         file.WriteRamPattern(0x9000, 150).WriteRamPattern(0x9096, 150).Launch(0x9000);
 

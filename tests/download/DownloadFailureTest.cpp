@@ -2,7 +2,8 @@
 // the controller's RAM holds exactly what was acknowledged.
 #include <gtest/gtest.h>
 
-#include "tests/download/DownloadRig.h"
+#include "tests/common/DovrelRunner.h"
+#include "tests/common/HcisimRig.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class FailingDownload : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailingDownload, EndsWithItsTextsAndKeepsWhatWasAcknowledged) {
     const FailureCase& c = GetParam();
-    CDownloadRig rig(c.simulatorOptions);
+    CHcisimRig rig(c.simulatorOptions);
     const CHcdFileBuilder file = FourBlocks();
 
     const DovrelRun run = RunDovrel({"download", rig.Port(), rig.Save(file)});
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingDownload, testing::ValuesIn(kFailureCase
                          });
 
 TEST(FailingDownload, MissingFileAndUnopenablePort) {
-    CDownloadRig rig;
+    CHcisimRig rig;
     const std::string missing = rig.PathOf("missing.hcd");
     const DovrelRun noFile = RunDovrel({"download", rig.Port(), missing, "minidriver"});
     EXPECT_EQ(
@@ -108,7 +109,7 @@ TEST(FailingDownload, MissingFileAndUnopenablePort) {
 // download still tries, and then the controller refuses the writes.
 TEST(FailingDownload, RefusedDownloadModeAndFailedReset) {
     {
-        CDownloadRig rig({"--fault", "status", "--fault-opcode", "FFED"});
+        CHcisimRig rig({"--fault", "status", "--fault-opcode", "FFED"});
         const DovrelRun run = RunDovrel({"download", rig.Port(), rig.Save(FourBlocks())});
         EXPECT_NE(run.output.find("0010 < 4F 57 4E 4C 4F 41 44 00 01 FB 00 01 00 >\n"
                                   "download mode Failed\nThe size of HCD file is 995 bytes\n"
@@ -118,7 +119,7 @@ TEST(FailingDownload, RefusedDownloadModeAndFailedReset) {
         EXPECT_TRUE(rig.Stop().ram.empty());
     }
     {
-        CDownloadRig rig({"--fault", "status", "--fault-opcode", "0C03"});
+        CHcisimRig rig({"--fault", "status", "--fault-opcode", "0C03"});
         const CHcdFileBuilder file = FourBlocks();
         const DovrelRun run = RunDovrel({"download", rig.Port(), rig.Save(file), "minidriver"});
         EXPECT_NE(run.output.find("Reset HCI Event\n0000 < 04 0E 04 01 03 0C 0C >\nreset Failed\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/board/Board.h"
+#include "tests/common/ImageBoard.h"
 
 namespace drivertest {
 
@@ -22,41 +23,20 @@ constexpr uint32_t Timeout = 0xB20002;
 constexpr uint32_t BadParam = 0xB20004;
 constexpr uint32_t Busy = 0xB20006;
 
-class DriverBoard {
+class DriverBoard : public boardtest::ImageBoard {
   public:
     // Loads build/images/<image>.elf at RAM base + offset (word-aligned) and, unless told not
     // to, runs its Init (SystemInit).
     explicit DriverBoard(const std::string& image, uint32_t loadOffset = 0, bool init = true);
 
-    boardsim::Board& board() { return board_; }
     boardsim::SmifBlock& smif(unsigned block = 0) { return board_.Smif(block); }
-
-    // Calls an entry point that must return; fails the test otherwise. Returns R0.
-    uint32_t Call(const std::string& entry, const std::vector<uint32_t>& arguments = {});
-    // Calls an entry point and returns the whole result, whatever happened.
-    boardsim::CallResult Try(const std::string& entry, const std::vector<uint32_t>& arguments,
-                             uint64_t budget);
-
-    // Copies words or bytes into the scratch area and returns their address. Each call takes
-    // fresh space; Reset() starts over.
-    uint32_t Words(const std::vector<uint32_t>& words);
-    uint32_t Bytes(const std::vector<uint8_t>& bytes);
-    uint32_t Space(uint32_t size, uint8_t fill = 0xEE);
-    void ResetScratch();
-    std::vector<uint8_t> Read(uint32_t address, uint32_t size);
-    std::vector<uint32_t> ReadWords(uint32_t address, uint32_t count);
 
     // Values of the command-queue pushes, and of the writes of one block register, since the
     // block's logs were last cleared.
     std::vector<uint32_t> QueueEntries(unsigned block = 0);
     std::vector<uint32_t> WritesTo(uint32_t offset, unsigned block = 0);
-
-  private:
-    boardsim::Board board_;
-    boardsim::ElfImage image_;
-    uint32_t scratchNext_ = 0;
 };
 
-std::string ImagePath(const std::string& image);
+using boardtest::ImagePath;
 
 }  // namespace drivertest

@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "intelhex/FirmwareImage.h"
-#include "tests/fwimage/Shell.h"
-#include "tests/intelhex/HcdText.h"
-#include "tests/intelhex/HexText.h"
-#include "tests/intelhex/TempDir.h"
+#include "tests/common/ProgramRun.h"
+#include "tests/common/HcdText.h"
+#include "tests/common/HexText.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 
-CommandResult Fw(const std::string& arguments) {
-    return RunShell(Fwimage() + " " + arguments);
+ProgramRun Fw(const std::string& arguments) {
+    return RunProgram("fwimage", arguments);
 }
 
 class Fwimage : public testing::Test {
@@ -24,7 +24,7 @@ class Fwimage : public testing::Test {
 };
 
 TEST_F(Fwimage, InfoListsRangesAndAddresses) {
-    CommandResult r = Fw("info " + hex);
+    ProgramRun r = Fw("info " + hex);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "file:   " + hex +
                             "\n"
@@ -58,7 +58,7 @@ TEST_F(Fwimage, BinaryThroughHcdAndBackKeepsBytesAndLaunch) {
     EXPECT_EQ(launch, 0x20010u);
     EXPECT_EQ(image.GetRangeCount(), 5u) << "1000 bytes in records of 240";
 
-    CommandResult info = Fw("info " + dir.Path("a.hcd"));
+    ProgramRun info = Fw("info " + dir.Path("a.hcd"));
     EXPECT_NE(info.output.find("launch: 0x00020010"), std::string::npos) << info.output;
     ASSERT_EQ(Fw("convert " + dir.Path("a.hcd") + " " + dir.Path("b.ihex")).status, 0);
     ASSERT_EQ(Fw("convert " + dir.Path("b.ihex") + " " + dir.Path("c.BIN")).status, 0);
@@ -94,7 +94,7 @@ TEST_P(FwimageErrors, FailWithOneClearLine) {
             text->replace(at, 1, dir.Path(""));
         }
     }
-    CommandResult r = Fw(arguments);
+    ProgramRun r = Fw(arguments);
     EXPECT_EQ(r.status, GetParam().status) << r.output;
     EXPECT_EQ(r.output.substr(0, output.size()), output);
     if (GetParam().status == 1) {
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"", 2, "usage: fwimage info"}));
 
 TEST(FwimageHelp, PrintsUsageAndSucceeds) {
-    CommandResult r = Fw("--help");
+    ProgramRun r = Fw("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output.rfind("usage: fwimage info FILE", 0), 0u);
 }

@@ -9,8 +9,8 @@
 #include "intelhex/FirmwareImage.h"
 #include "intelhex/IntelHexGenerator.h"
 #include "intelhex/MemorySpace.h"
-#include "tests/fwimage/Shell.h"
-#include "tests/intelhex/TempDir.h"
+#include "tests/common/ProgramRun.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ class Interop : public testing::TestWithParam<DataSet> {
     }
 
     void Run(const std::string& command) {
-        CommandResult r = RunShell(command);
+        ProgramRun r = RunShell(command);
         ASSERT_EQ(r.status, 0) << command << "\n" << r.output;
     }
 
@@ -112,7 +112,7 @@ class Interop : public testing::TestWithParam<DataSet> {
         }
 
         std::string bin = hex + ".bin";
-        Run(Fwimage() + " convert " + hex + " " + bin);
+        Run(ProgramPath("fwimage") + " convert " + hex + " " + bin);
         EXPECT_EQ(ReadBytes(bin), Flat());
     }
 
@@ -174,7 +174,7 @@ TEST_P(Interop, ToolsReadWhatWeWrite) {
     ExpectToolsReadTheData(generated);
 
     std::string converted = dir.Path("converted.hex");
-    Run(Fwimage() + " convert " + generated + " " + converted);
+    Run(ProgramPath("fwimage") + " convert " + generated + " " + converted);
     ExpectToolsReadTheData(converted);
 }
 

@@ -5,8 +5,8 @@
 #include "intelhex/HcdRecord.h"
 #include "intelhex/HcdWriter.h"
 #include "intelhex/MemoryBlockCollection.h"
-#include "tests/intelhex/HcdText.h"
-#include "tests/intelhex/TempDir.h"
+#include "tests/common/HcdText.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "intelhex/FirmwareImage.h"
 #include "intelhex/IntelHexGenerator.h"
 #include "intelhex/MemoryBlockCollection.h"
-#include "tests/intelhex/HexText.h"
-#include "tests/intelhex/TempDir.h"
+#include "tests/common/HexText.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "intelhex/ConfigTextFile.h"
 #include "intelhex/IntelHexGenerator.h"
 #include "intelhex/IntelHexReader.h"
-#include "tests/intelhex/HexText.h"
-#include "tests/intelhex/TempDir.h"
+#include "tests/common/HexText.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 

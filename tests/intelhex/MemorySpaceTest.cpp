@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "intelhex/MemorySpace.h"
-#include "tests/intelhex/HexText.h"
-#include "tests/intelhex/TempDir.h"
+#include "tests/common/HexText.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 

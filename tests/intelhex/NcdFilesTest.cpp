@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "intelhex/FirmwareImage.h"
-#include "tests/intelhex/HcdText.h"
-#include "tests/intelhex/TempDir.h"
+#include "tests/common/HcdText.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 

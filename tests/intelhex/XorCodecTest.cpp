@@ -3,7 +3,7 @@
 
 #include "intelhex/EncodedLineReader.h"
 #include "intelhex/XorEncoderDecoder.h"
-#include "tests/intelhex/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 

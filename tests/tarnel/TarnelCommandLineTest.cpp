@@ -2,37 +2,15 @@
 // and verify it through the window; a fault named on the command line gives the image's code.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 
 #include "sim/board/SmifRegisters.h"
 #include "tests/tarnel/TarnelBoard.h"
+#include "tests/common/ProgramRun.h"
 
 namespace tarneltest {
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-};
-
-ProgramRun Boardsim(const std::string& arguments) {
-    const std::string command = std::string(DOVREL_BIN_DIR) + "/boardsim " + arguments + " 2>&1";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        run.output += buffer;
-    }
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
 
 // A file of its own per test, so parallel runs do not share it.
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {

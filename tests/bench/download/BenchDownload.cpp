@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/console/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 
 namespace {
 

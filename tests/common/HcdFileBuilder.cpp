@@ -1,4 +1,4 @@
-#include "tests/download/HcdFileBuilder.h"
+#include "tests/common/HcdFileBuilder.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,36 +1,27 @@
-#include "tests/download/DownloadRig.h"
+#include "tests/common/HcisimRig.h"
 
 #include <signal.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "tests/common/TempDir.h"
 
 namespace {
 
 constexpr std::chrono::seconds kProcessLimit{30};
 
 std::string MakeTemporaryFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/dovrel-dl-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / "dovrel-sim-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
     return pattern;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
-CDownloadRig::CDownloadRig(const std::vector<std::string>& simulatorOptions)
+CHcisimRig::CHcisimRig(const std::vector<std::string>& simulatorOptions)
     : folder(MakeTemporaryFolder()), port(folder + "/tty") {
     std::vector<std::string> argv{std::string(DOVREL_BIN_DIR) + "/hcisim",
                                   "--link",
@@ -49,36 +40,27 @@ CDownloadRig::CDownloadRig(const std::vector<std::string>& simulatorOptions)
     }
 }
 
-CDownloadRig::~CDownloadRig() {
+CHcisimRig::~CHcisimRig() {
     Stop();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
 
-std::string CDownloadRig::Save(const CHcdFileBuilder& file, const std::string& name) const {
+std::string CHcisimRig::Save(const CHcdFileBuilder& file, const std::string& name) const {
     file.Save(PathOf(name));
     return PathOf(name);
 }
 
-SimulatorRecord CDownloadRig::Stop() {
-    SimulatorRecord record;
-    if (simulator) {
-        // A simulator that dropped the link has ended already; the signal then does nothing.
-        kill(simulator->Pid(), SIGTERM);
-        record.exitedCleanly = ExitCode(simulator->Finish(kProcessLimit)) == 0;
-        simulator.reset();
+const SimulatorRecord& CHcisimRig::Stop() {
+    if (stopped) {
+        return record;
     }
+    stopped = true;
+    kill(simulator->Pid(), SIGTERM);
+    record.exitedCleanly = ExitCode(simulator->Finish(kProcessLimit)) == 0;
+    simulator.reset();
+    record.linkRemoved = !std::filesystem::is_symlink(port);
     record.log = ReadText(PathOf("log"));
     record.ram = ParseRamImage(ReadText(PathOf("ram")));
     return record;
-}
-
-DovrelRun RunDovrel(const std::vector<std::string>& args, const std::string& input) {
-    std::vector<std::string> argv{std::string(DOVREL_BIN_DIR) + "/dovrel"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    CChildProcess dovrel(argv);
-    dovrel.WriteInput(input);
-    dovrel.CloseInput();
-    const int status = dovrel.Finish(kProcessLimit);
-    return {dovrel.Output(), ExitCode(status)};
 }

@@ -1,4 +1,4 @@
-#include "tests/console/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "tests/intelhex/TempDir.h"
+#include "tests/common/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "intelhex-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "dovrel-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
