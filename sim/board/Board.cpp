@@ -190,31 +190,31 @@ Board::~Board() {
 
 void Board::MapRegions() {
     // Pages claimed by any model, merged into runs; each run is one MMIO mapping whose accesses
-    // go through the bus, which knows the exact registers.
-    std::vector<uint64_t> pages;
+    // go through the bus, which knows the exact registers. Runs are merged as page intervals:
+    // the memory windows span tens of thousands of pages.
+    std::vector<std::pair<uint64_t, uint64_t>> runs;  // first page, one past the last
     for (const Bus::Range& range : bus.Ranges()) {
-        uint64_t first = range.begin / PageSize;
-        uint64_t last = (uint64_t{range.begin} + range.size - 1) / PageSize;
-        for (uint64_t page = first; page <= last; ++page) {
-            pages.push_back(page);
+        runs.emplace_back(range.begin / PageSize,
+                          (uint64_t{range.begin} + range.size - 1) / PageSize + 1);
+    }
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::pair<uint64_t, uint64_t>> merged;
+    for (const auto& run : runs) {
+        if (!merged.empty() && run.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, run.second);
+        } else {
+            merged.push_back(run);
         }
     }
-    std::sort(pages.begin(), pages.end());
-    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-    for (size_t i = 0; i < pages.size();) {
-        size_t j = i + 1;
-        while (j < pages.size() && pages[j] == pages[j - 1] + 1) {
-            ++j;
-        }
-        auto base = static_cast<uint32_t>(pages[i] * PageSize);
+    for (const auto& [first, end] : merged) {
+        auto base = static_cast<uint32_t>(first * PageSize);
         hooks->regions.push_back(std::make_unique<Hooks::Region>(Hooks::Region{this, base}));
-        uc_err err = uc_mmio_map(engine, base, (j - i) * PageSize, &Hooks::MmioRead,
+        uc_err err = uc_mmio_map(engine, base, (end - first) * PageSize, &Hooks::MmioRead,
                                  hooks->regions.back().get(), &Hooks::MmioWrite,
                                  hooks->regions.back().get());
         if (err != UC_ERR_OK && initError.empty()) {
             initError = "cannot map registers at " + Hex(base) + ": " + uc_strerror(err);
         }
-        i = j;
     }
 }
 

@@ -15,7 +15,9 @@
 namespace boardsim::test {
 
 inline std::string ImagePath(const std::string& name) {
-    return std::string(BOARD_TEST_IMAGES) + "/" + name + ".elf";
+    std::string path = BOARD_TEST_IMAGES;
+    path.append("/").append(name).append(".elf");
+    return path;
 }
 
 inline std::vector<uint8_t> FileBytes(const std::string& path) {

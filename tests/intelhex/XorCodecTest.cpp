@@ -132,9 +132,9 @@ TEST(EncodedLineReader, TellsPlainFromEncodedByTheFirst200Bytes) {
         CEncodedLineReader(codec.get(), dir.Write("p.txt", "one\r\ntwo\n").c_str()).IsPlainText());
     EXPECT_FALSE(
         CEncodedLineReader(codec.get(), dir.Write("t.txt", "a\tb\n").c_str()).IsPlainText());
-    EXPECT_TRUE(
-        CEncodedLineReader(codec.get(), dir.Write("late.txt", std::string(200, 'x') + "\t").c_str())
-            .IsPlainText());
+    std::string late(200, 'x');
+    late.push_back('\t');
+    EXPECT_TRUE(CEncodedLineReader(codec.get(), dir.Write("late.txt", late).c_str()).IsPlainText());
     EXPECT_TRUE(CEncodedLineReader(nullptr, dir.Path("t.txt").c_str()).IsPlainText());
 }
 

@@ -39,7 +39,8 @@ TEST(MemoryBlock, CopyAssignmentOfOwnedBlockMakesOwnCopy) {
     b = a;
     EXPECT_NE(b.GetData(), a.GetData());
     EXPECT_EQ(Bytes(b), Bytes(a));
-    b = b;  // self-assignment keeps the bytes
+    const CMemoryBlock& same = b;
+    b = same;  // self-assignment keeps the bytes
     EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{1, 2}));
 }
 

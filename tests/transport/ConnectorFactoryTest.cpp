@@ -21,7 +21,8 @@ FactoryResult Create(const char* text) {
 }
 
 TEST(ConnectorFactory, TextsThatYieldNoConnector) {
-    const std::string longText = std::string(511, ' ') + "PORT=COM3\n";
+    std::string longText(511, ' ');
+    longText.append("PORT=COM3\n");
     const std::pair<const char*, const char*> cases[] = {
         {nullptr, ""},
         {"", ""},
