@@ -134,6 +134,7 @@ class Clocks : public Peripheral {
     SettleTimer& LoopTimer(PathLoop loop);
     const SettleTimer& LoopTimer(PathLoop loop) const;
     std::optional<unsigned> PathOf(PathLoop loop) const;
+    std::string PathTrouble(unsigned path) const;
     bool CrystalRunning() const;
     bool CrystalReady() const;
     bool WatchCrystalReady() const;

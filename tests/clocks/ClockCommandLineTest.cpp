@@ -68,6 +68,11 @@ TEST(ClockCommandLine, FaultOptionsGiveTheImagesCodes) {
         EXPECT_EQ(run.status, 1) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
     }
+    // The clocks call says why a root has no clock.
+    const ProgramRun relock = Boardsim(Image() + " --fault pll-no-relock:3 init:0 clocks");
+    EXPECT_NE(relock.output.find("root 8: path 3 /1, no clock (large PLL 2 not locked)\n"),
+              std::string::npos)
+        << relock.output;
     const ProgramRun unknown = Boardsim(Image() + " --fault pll-no-lock:99 init");
     EXPECT_EQ(unknown.status, 2) << unknown.output;
     EXPECT_NE(unknown.output.find("pll-no-relock:PATH"), std::string::npos) << unknown.output;
