@@ -17,7 +17,8 @@ struct ZuPllSetting {
 };
 
 extern "C" {
-// Polls of each hardware wait of the bring-up before it counts as failed (an image may lower it).
+// Polls of each hardware wait of the bring-up before it counts as failed (eight times as many
+// for the watch crystal); an image may change it.
 extern uint32_t zu_clockWaitPolls;
 
 // Steps 1 to 14: watchdog off, oscillators, PLLs locked, roots on their paths, the optional

@@ -15,6 +15,7 @@ constexpr uint32_t kXtalRunning = 1u << 0;
 constexpr uint32_t kXtalReady = 1u << 1;
 constexpr uint32_t kWatchCrystalEnable = 1u << 3;
 constexpr uint32_t kWatchCrystalReady = 1u << 2;
+constexpr uint32_t kWatchCrystalRounds = 8;
 constexpr uint32_t k40B00010Ready = 1u << 4;
 
 // Crystal trim fields in the order they are written: {shift, width}.
@@ -64,9 +65,13 @@ uint32_t StartCrystal(const ZuClockProfile* profile) {
 
 uint32_t StartWatchCrystal(void) {
     RegSetBits(ZU_CLK_WCO_CONTROL, kWatchCrystalEnable);
-    return Zu_Clock_WaitFor(ZU_CLK_WCO_STATUS, kWatchCrystalReady, kWatchCrystalReady)
-               ? 0
-               : ZU_CLK_FAIL_WATCH_CRYSTAL;
+    // A watch crystal may take seconds to start: it gets several rounds of the usual bound.
+    for (uint32_t round = 0; round < kWatchCrystalRounds; ++round) {
+        if (Zu_Clock_WaitFor(ZU_CLK_WCO_STATUS, kWatchCrystalReady, kWatchCrystalReady)) {
+            return 0;
+        }
+    }
+    return ZU_CLK_FAIL_WATCH_CRYSTAL;
 }
 
 void SetCoreDividers(const ZuClockProfile* profile) {

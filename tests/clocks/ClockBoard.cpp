@@ -28,6 +28,9 @@ ClockBoard::ClockBoard(ClockVariant variant, const boardsim::ClockFaults& faults
     : ImageBoard("clock-bringup-test", loadOffset, 100000000,
                  ClockBoardOptions(std::move(variant), faults)) {}
 
+ClockBoard::ClockBoard(const boardsim::BoardOptions& options)
+    : ImageBoard("clock-bringup-test", 0, 100000000, options) {}
+
 std::vector<uint32_t> ClockBoard::SearchPll(uint32_t kind, uint32_t targetHz, uint32_t inputHz) {
     const uint32_t out = Space(12);
     const uint32_t result = Call("T_SearchPll", {kind, inputHz, targetHz, out});

@@ -42,6 +42,7 @@ class ClockBoard : public boardtest::ImageBoard {
   public:
     explicit ClockBoard(boardsim::ClockVariant variant, const boardsim::ClockFaults& faults = {},
                         uint32_t loadOffset = 0);
+    explicit ClockBoard(const boardsim::BoardOptions& options);
 
     boardsim::Clocks& clocks() { return board_.Clock(); }
 

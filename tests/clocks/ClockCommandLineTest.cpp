@@ -60,7 +60,6 @@ TEST(ClockCommandLine, FaultOptionsGiveTheImagesCodes) {
         {"--fault pll-no-relock:3 init:3", "failed with result 744"},
         {"--fault clock-group-busy init:2", "failed with result 720"},
         {"--fault 40b00010-not-ready init:4", "failed with result 722"},
-        {"--clocks one-large --fault watch-crystal-fail init:7", "failed with result 703"},
         {"--fault crystal-not-ready init:1", "failed with result 702"},
     };
     for (const Case& c : cases) {

@@ -73,6 +73,18 @@ TEST(BringUpFault, TheDefaultBoundEndsAWaitToo) {
     EXPECT_EQ(result.r0, 701u);
 }
 
+TEST(BringUpFault, TheWatchCrystalGetsEightRoundsOfTheBound) {
+    // One round of 2,000 polls is some 14,000 instructions: a watch crystal needing three rounds
+    // is waited for, one needing more than eight is not.
+    for (const auto& [startInstructions, code] : {std::pair{40000u, 0u}, {200000u, 703u}}) {
+        boardsim::BoardOptions options = ClockBoardOptions(boardsim::FiveLargePllVariant());
+        options.clocks.timing.watchCrystalReady = startInstructions;
+        ClockBoard b(options);
+        b.SetImageWord("zu_clockWaitPolls", 2000);
+        EXPECT_EQ(b.BringUp(VelaramSmif1At166), code) << startInstructions;
+    }
+}
+
 TEST(BringUpFault, ARetuneOnTheCoresPathLeavesRootZeroParked) {
     // The two-large-PLL board moves root 0 off path 3 while retuning it; a failed lock leaves
     // the core on path 5 (internal oscillator) instead of on a stopped PLL.
