@@ -56,6 +56,9 @@ TEST(PllSearch, RefusesTargetsNoSettingReaches) {
         EXPECT_EQ(b.SearchPll(c.kind, c.targetHz), c.expected) << c.kind << " " << c.targetHz;
     }
     EXPECT_EQ(b.SearchPll(LargeLoop, 64000000, 0)[0], Target);  // no input at all
+    // From a 50 MHz input the exact setting for 200 MHz has F 8, below the feedback range: the
+    // winner is checked before use and refused.
+    EXPECT_EQ(b.SearchPll(LargeLoop, 200000000, 50000000)[0], 743u);
 }
 
 // --- Each profile ---------------------------------------------------------------------------
