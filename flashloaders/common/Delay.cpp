@@ -12,15 +12,24 @@ uint8_t isThisBeingCalled = 0;
 
 namespace {
 
+// Polls of the count flag beyond the chunk's cycles before a chunk gives up. Every poll takes
+// more than one core cycle, so a timer that counts has set its flag long before; one that does
+// not count still leaves the caller waiting at least as long as it asked.
+constexpr uint32_t kExtraPolls = 16;
+
 // One SysTick run of `cycles` (1..0xFFFFFF): stop, load, restart, wait for the count flag, stop.
-void SysTickChunk(uint32_t cycles) {
+// False when the flag never came.
+bool SysTickChunk(uint32_t cycles) {
     RegWrite(ZU_SYSTICK_CTRL, 0);
     RegWrite(ZU_SYSTICK_LOAD, cycles);
     RegWrite(ZU_SYSTICK_VAL, 0);
     RegWrite(ZU_SYSTICK_CTRL, ZU_SYSTICK_CTRL_START);
-    while ((RegRead(ZU_SYSTICK_CTRL) & ZU_SYSTICK_COUNTFLAG) == 0) {
+    bool counted = false;
+    for (uint32_t polls = cycles + kExtraPolls; polls != 0 && !counted; --polls) {
+        counted = (RegRead(ZU_SYSTICK_CTRL) & ZU_SYSTICK_COUNTFLAG) != 0;
     }
     RegWrite(ZU_SYSTICK_CTRL, 0);
+    return counted;
 }
 
 }  // namespace
@@ -42,16 +51,20 @@ extern "C" uint32_t Zu_SysTick_DelayCoreCycle(uint64_t cycles) {
     }
     isThisBeingCalled = 1;
     uint64_t left = ZU_SYSTICK_FIXED_CYCLES != 0 ? ZU_SYSTICK_FIXED_CYCLES : cycles;
+    uint32_t result = ZU_SYSTICK_OK;
     while (left > 0) {
         const uint32_t chunk =
             left > ZU_SYSTICK_MAX_CHUNK ? ZU_SYSTICK_MAX_CHUNK : static_cast<uint32_t>(left);
-        SysTickChunk(chunk);
+        if (!SysTickChunk(chunk)) {
+            result = ZU_SYSTICK_STALLED;
+        }
         left -= chunk;
     }
     isThisBeingCalled = 0;
-    return ZU_SYSTICK_OK;
+    return result;
 }
 
 extern "C" void WaitCoreCycle(void) {
-    SysTickChunk(ZU_WAIT_CORE_CYCLES);
+    // A timer that never counts has still been waited for: nothing to report.
+    (void)SysTickChunk(ZU_WAIT_CORE_CYCLES);
 }

@@ -13,7 +13,8 @@ constexpr uint32_t ZU_SYSTICK_MAX_CHUNK = 0xFFFFFF;
 constexpr uint32_t ZU_WAIT_CORE_CYCLES = 50;
 
 constexpr uint32_t ZU_SYSTICK_OK = 0;
-constexpr uint32_t ZU_SYSTICK_BUSY = 1;  // a delay is already running: refused
+constexpr uint32_t ZU_SYSTICK_BUSY = 1;     // a delay is already running: refused
+constexpr uint32_t ZU_SYSTICK_STALLED = 2;  // the timer never counted (waited for by polling)
 
 extern "C" {
 extern uint8_t isThisBeingCalled;
@@ -24,7 +25,9 @@ void Zu_SysLib_DelayUs(uint32_t us);
 void Zu_SysLib_DelayCycles(uint32_t cycles);
 // Waits `cycles` core cycles on SysTick in chunks of at most 0xFFFFFF and leaves it stopped.
 // A call while another one is running (isThisBeingCalled set) is refused with ZU_SYSTICK_BUSY.
+// Every wait for the count flag is bounded: a timer that never counts ends the chunk after as
+// many polls as it has cycles (ZU_SYSTICK_STALLED).
 uint32_t Zu_SysTick_DelayCoreCycle(uint64_t cycles);
-// One fixed SysTick wait of 50 cycles, without the re-entry flag.
+// One fixed SysTick wait of 50 cycles, without the re-entry flag; bounded the same way.
 void WaitCoreCycle(void);
 }
