@@ -12,6 +12,8 @@ struct SimulatorOptions {
     std::string logPath;
     std::string ramImagePath;
     bool paced = false;
+    std::string usbPort;  // serve the USB driver's stand-in for this port instead of a pty
+    bool usbAccessRefused = false;
     ControllerSettings controller;
 };
 
