@@ -27,7 +27,8 @@ void AppendLe32(Packet* out, uint32_t value) {
 }
 
 uint32_t Le32(const uint8_t* at) {
-    return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 Packet Le32Bytes(uint32_t value) {

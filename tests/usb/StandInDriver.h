@@ -49,6 +49,10 @@ class CStandInDriver {
     uint32_t HandlesOpen() const { return Read([this] { return uint32_t(openHandles.size()); }); }
     uint32_t ReadRequests(uint32_t code) const;
     uint32_t WaitingReads(uint32_t code) const;
+    // Connections that are not open handles: requests being read, waiting or answered.
+    uint32_t RequestsInProgress() const {
+        return Read([this] { return uint32_t(liveConnections.size() - openHandles.size()); });
+    }
     // Reads whose client closed the connection before an answer.
     uint32_t AbandonedReads() const { return Read([this] { return abandonedReads; }); }
 

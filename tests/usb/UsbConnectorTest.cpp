@@ -2,6 +2,8 @@
 // exclusive access, sends, both readers, reconnecting, a device that fails or disappears, and
 // stopping.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <future>
@@ -161,6 +163,35 @@ TEST_F(UsbConnectorTest, RefusedExclusiveAccessStartsNoReader) {
     std::this_thread::sleep_for(milliseconds(200));
     EXPECT_EQ(refusing.ReadRequests(CStandInDriver::kReadEvent), 0u);
     EXPECT_EQ(refusing.ReadRequests(CStandInDriver::kReadData), 0u);
+}
+
+// The data reader cannot start: its thread object got no descriptor for its exit signal, as the
+// process had none left when the connector was made. The event reader, already running by
+// then, must be stopped at once rather than left polling a connector that is not connected.
+TEST_F(UsbConnectorTest, ReaderThatStartedIsStoppedWhenTheOtherCannotStart) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit oneMore = saved;
+    oneMore.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;  // the event reader's, no more
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &oneMore), 0);
+    auto halfMade = std::make_unique<CUSBConnector>();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_EQ(Connect(*halfMade, "USB0"), "Failed to start worker threads");
+    EXPECT_FALSE(halfMade->IsConnected());
+    // Whatever the reader asked for was abandoned: a reader left running would have a read
+    // waiting here for the whole second of its time-out.
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_TRUE(driver.WaitUntil([this] {
+        return driver.RequestsInProgress() == 0 &&
+               driver.ReadRequests(CStandInDriver::kReadEvent) == driver.AbandonedReads();
+    }, milliseconds(500)));
+    EXPECT_EQ(driver.ReadRequests(CStandInDriver::kReadData), 0u);
+    halfMade.reset();
+    EXPECT_TRUE(driver.WaitUntil([this] { return driver.HandlesOpen() == 0; }));
 }
 
 TEST_F(UsbConnectorTest, DisconnectKeepsWhatArrivedAndSendsNothingMore) {
