@@ -27,8 +27,8 @@ inline constexpr uint32_t kUsbStatusSuccess = 0;
 inline constexpr uint32_t kUsbErrorInvalidFunction = 1;  // unknown control code
 inline constexpr uint32_t kUsbErrorAccessDenied = 5;     // exclusive access refused or held
 inline constexpr uint32_t kUsbErrorInvalidHandle = 6;
-inline constexpr uint32_t kUsbErrorInvalidData = 13;       // an answer that breaks the protocol
-inline constexpr uint32_t kUsbErrorInvalidParameter = 87;  // malformed request input
+inline constexpr uint32_t kUsbErrorInvalidData = 13;           // an answer that breaks the protocol
+inline constexpr uint32_t kUsbErrorInvalidParameter = 87;      // malformed request input
 inline constexpr uint32_t kUsbErrorDeviceNotConnected = 1167;  // the device is gone
 inline constexpr uint32_t kUsbErrorTimeout = 1460;             // no answer within the limit
 

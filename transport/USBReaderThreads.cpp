@@ -57,9 +57,8 @@ uint32_t UsbReaderThreadProc(CUSBTransportData* data, const UsbReadRequest& requ
     platform::CEvent& stop = data->StopThreadsEvent();
     uint32_t backOffMs = 0;
     for (;;) {
-        const platform::UsbControlOutcome outcome =
-            data->GetDevice()->Control(request.controlCode, timeout, buffer, &stop,
-                                       kUsbReadTimeoutMs + kUsbAnswerGraceMs);
+        const platform::UsbControlOutcome outcome = data->GetDevice()->Control(
+            request.controlCode, timeout, buffer, &stop, kUsbReadTimeoutMs + kUsbAnswerGraceMs);
         if (outcome.result == platform::UsbIoResult::Stopped) {
             return 1;
         }

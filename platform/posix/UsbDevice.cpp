@@ -142,7 +142,9 @@ UsbControlOutcome FromTransfer(Transfer transfer) {
 class CStandInUsbDevice final : public CUsbDevice {
   public:
     CStandInUsbDevice(std::string file, std::string path, int handleConnection, uint32_t id)
-        : deviceFile(std::move(file)), socketPath(std::move(path)), handleFd(handleConnection),
+        : deviceFile(std::move(file)),
+          socketPath(std::move(path)),
+          handleFd(handleConnection),
           handleId(id) {}
 
     // Ends the handle's connection and waits, briefly, for the server to close its side: that
@@ -175,8 +177,8 @@ class CStandInUsbDevice final : public CUsbDevice {
         if (fd < 0) {
             return Failure(kUsbErrorDeviceNotConnected);
         }
-        UsbControlOutcome outcome = Exchange(fd, code, input, output.first(capacity), stopEvent,
-                                             deadline);
+        UsbControlOutcome outcome =
+            Exchange(fd, code, input, output.first(capacity), stopEvent, deadline);
         close(fd);
         return outcome;
     }

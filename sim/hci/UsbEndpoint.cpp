@@ -53,8 +53,8 @@ std::string ClearStaleSocket(const std::string& path) {
     }
     const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = SocketAddress(path);
-    const bool served =
-        probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool served = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address),
+                                              sizeof address) == 0;
     if (probe >= 0) {
         close(probe);
     }
@@ -180,8 +180,7 @@ std::string CUsbEndpoint::Open(const std::string& portName) {
 std::optional<CUsbEndpoint::Clock::time_point> CUsbEndpoint::NextDue() const {
     std::optional<Clock::time_point> due = driver.NextTimedEvent();
     for (const Connection& connection : connections) {
-        if (connection.stage == Connection::Stage::Parked &&
-            (!due || connection.deadline < *due)) {
+        if (connection.stage == Connection::Stage::Parked && (!due || connection.deadline < *due)) {
             due = connection.deadline;
         }
     }
@@ -331,8 +330,8 @@ void CUsbEndpoint::Dispatch(Connection& connection, Clock::time_point now) {
         if (!driver.RefusesExclusiveAccess()) {
             exclusiveHolder = handle;
         }
-        Answer(connection,
-               driver.RefusesExclusiveAccess() ? platform::kUsbErrorAccessDenied : 0, {});
+        Answer(connection, driver.RefusesExclusiveAccess() ? platform::kUsbErrorAccessDenied : 0,
+               {});
     } else if (code == platform::IOCTL_SEND_PACKET) {
         driver.Send(input, now);
         // A controller that vanished with this command took it but will never answer.
@@ -376,9 +375,8 @@ void CUsbEndpoint::AnswerParkedReads(Clock::time_point now) {
 }
 
 void CUsbEndpoint::Answer(Connection& connection, uint32_t status, const Bytes& output) {
-    const uint32_t capacity = connection.received.size() >= kUsbRequestHeaderSize
-                                  ? connection.Word(2)
-                                  : 0;
+    const uint32_t capacity =
+        connection.received.size() >= kUsbRequestHeaderSize ? connection.Word(2) : 0;
     const size_t length = std::min<size_t>(output.size(), capacity);
     Bytes answer(kUsbAnswerHeaderSize);
     PutLe32(answer.data(), status);

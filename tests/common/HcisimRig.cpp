@@ -68,7 +68,8 @@ const SimulatorRecord& CHcisimRig::Stop() {
     record.exitedCleanly = ExitCode(simulator->Finish(kProcessLimit)) == 0;
     simulator.reset();
     std::error_code missing;
-    record.linkRemoved = !std::filesystem::exists(std::filesystem::symlink_status(endpoint, missing));
+    record.linkRemoved =
+        !std::filesystem::exists(std::filesystem::symlink_status(endpoint, missing));
     record.log = ReadText(PathOf("log"));
     record.ram = ParseRamImage(ReadText(PathOf("ram")));
     return record;

@@ -113,7 +113,8 @@ Answer Request(const std::string& path, uint32_t handle, uint32_t code, uint32_t
     }
     request.insert(request.end(), input.begin(), input.end());
     Answer answer{0xFFFFFFFF, {}};
-    if (fd >= 0 && write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    if (fd >= 0 &&
+        write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
         const Packet header = ReadUpTo(fd, 8);
         if (header.size() == 8) {
             answer.status = Le32(header.data());
@@ -160,8 +161,7 @@ TEST(HcisimUsbEndpoint, HandlesExclusiveAccessAndRequests) {
     EXPECT_EQ(Request(path, b, kSendPacket, 0, kReset), (Answer{0, {}}));
     EXPECT_EQ(Request(path, b, kReadEvent, 800, Le32Bytes(5000)), (Answer{0, kResetComplete}));
     EXPECT_EQ(Request(path, b, kSendPacket, 0, kReset), (Answer{0, {}}));
-    EXPECT_EQ(Request(path, b, kReadEvent, 3, Le32Bytes(5000)),
-              (Answer{0, {0x04, 0x0E, 0x04}}));
+    EXPECT_EQ(Request(path, b, kReadEvent, 3, Le32Bytes(5000)), (Answer{0, {0x04, 0x0E, 0x04}}));
     EXPECT_EQ(Request(path, b, kReadEvent, 800, Le32Bytes(5000)),
               (Answer{0, {0x01, 0x03, 0x0C, 0x00}}));
     second.Close();

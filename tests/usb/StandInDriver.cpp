@@ -67,7 +67,8 @@ CStandInDriver::CStandInDriver(const std::string& directory, const std::string& 
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
     listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (listener < 0 ||
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listener, 16) != 0) {
         throw std::runtime_error("cannot serve " + socketPath);
     }
@@ -239,8 +240,9 @@ uint32_t CStandInDriver::Answer(int fd, uint32_t handle, uint32_t code, uint32_t
         case kReadEvent:
         case kReadData:
             guard.unlock();
-            return input.size() == 4 && capacity > 0 ? AnswerRead(fd, code, Le32(input.data()), output)
-                                                     : 87;
+            return input.size() == 4 && capacity > 0
+                       ? AnswerRead(fd, code, Le32(input.data()), output)
+                       : 87;
         default:
             return kInvalidFunction;
     }
@@ -263,7 +265,8 @@ uint32_t CStandInDriver::AnswerRead(int fd, uint32_t code, uint32_t timeoutMs, P
             queued[code].pop_front();
             break;
         }
-        if (stopping || vanished || (!ignoreTimeouts && std::chrono::steady_clock::now() >= deadline)) {
+        if (stopping || vanished ||
+            (!ignoreTimeouts && std::chrono::steady_clock::now() >= deadline)) {
             break;
         }
         if (ClientLeft(fd)) {

@@ -32,12 +32,20 @@ class CStandInDriver {
     ~CStandInDriver();
 
     // Behaviour.
-    void RefuseExclusiveAccess() { Change([this] { refuseExclusive = true; }); }
+    void RefuseExclusiveAccess() {
+        Change([this] { refuseExclusive = true; });
+    }
     // Every read request fails with this status (0: reads work again).
-    void FailReadsWith(uint32_t status) { Change([this, status] { readFailure = status; }); }
-    void FailSendsWith(uint32_t status) { Change([this, status] { sendFailure = status; }); }
+    void FailReadsWith(uint32_t status) {
+        Change([this, status] { readFailure = status; });
+    }
+    void FailSendsWith(uint32_t status) {
+        Change([this, status] { sendFailure = status; });
+    }
     // Reads are held until bytes come, whatever their time-out says.
-    void IgnoreReadTimeouts() { Change([this] { ignoreTimeouts = true; }); }
+    void IgnoreReadTimeouts() {
+        Change([this] { ignoreTimeouts = true; });
+    }
     // Bytes for the next read of that kind (event or data); a waiting read gets them at once.
     void Queue(uint32_t readCode, const Packet& bytes);
     // The device is gone: the socket is removed and every connection is cut.
@@ -45,8 +53,12 @@ class CStandInDriver {
 
     // What it saw.
     std::vector<Packet> Sent() const;
-    uint32_t HandlesOpened() const { return Read([this] { return handlesOpened; }); }
-    uint32_t HandlesOpen() const { return Read([this] { return uint32_t(openHandles.size()); }); }
+    uint32_t HandlesOpened() const {
+        return Read([this] { return handlesOpened; });
+    }
+    uint32_t HandlesOpen() const {
+        return Read([this] { return uint32_t(openHandles.size()); });
+    }
     uint32_t ReadRequests(uint32_t code) const;
     uint32_t WaitingReads(uint32_t code) const;
     // Connections that are not open handles: requests being read, waiting or answered.
@@ -54,7 +66,9 @@ class CStandInDriver {
         return Read([this] { return uint32_t(liveConnections.size() - openHandles.size()); });
     }
     // Reads whose client closed the connection before an answer.
-    uint32_t AbandonedReads() const { return Read([this] { return abandonedReads; }); }
+    uint32_t AbandonedReads() const {
+        return Read([this] { return abandonedReads; });
+    }
 
     // Waits up to limit for condition to hold. It is checked under the driver's lock, which is
     // recursive so that the condition may use the accessors above.
@@ -69,8 +83,8 @@ class CStandInDriver {
     void ServeHandle(int fd);
     void ServeRequest(int fd, uint32_t handle);
     // Status and output for a request; reads may wait.
-    uint32_t Answer(int fd, uint32_t handle, uint32_t code, uint32_t capacity,
-                    const Packet& input, Packet* output);
+    uint32_t Answer(int fd, uint32_t handle, uint32_t code, uint32_t capacity, const Packet& input,
+                    Packet* output);
     uint32_t AnswerRead(int fd, uint32_t code, uint32_t timeoutMs, Packet* output);
 
     std::string socketPath;

@@ -27,8 +27,8 @@ constexpr milliseconds kPatience{20000};
 
 TEST(UsbDeviceFileName, PortNamesAndTheirDeviceFiles) {
     const std::pair<const char*, const char*> cases[] = {
-        {"USB0", "\\\\.\\VORNUSB-0"},     {"usb12", "\\\\.\\VORNUSB-12"},
-        {"XUSB2", "\\\\.\\VORNUSB-X2"},   {"xusb2", "\\\\.\\VORNUSB-X2"},
+        {"USB0", "\\\\.\\VORNUSB-0"},       {"usb12", "\\\\.\\VORNUSB-12"},
+        {"XUSB2", "\\\\.\\VORNUSB-X2"},     {"xusb2", "\\\\.\\VORNUSB-X2"},
         {"USBUSB1", "\\\\.\\VORNUSB-USB1"}, {"USB", "\\\\.\\VORNUSB-"},
     };
     for (const auto& [port, file] : cases) {
@@ -185,10 +185,12 @@ TEST_F(UsbConnectorTest, ReaderThatStartedIsStoppedWhenTheOtherCannotStart) {
     // Whatever the reader asked for was abandoned: a reader left running would have a read
     // waiting here for the whole second of its time-out.
     std::this_thread::sleep_for(milliseconds(300));
-    EXPECT_TRUE(driver.WaitUntil([this] {
-        return driver.RequestsInProgress() == 0 &&
-               driver.ReadRequests(CStandInDriver::kReadEvent) == driver.AbandonedReads();
-    }, milliseconds(500)));
+    EXPECT_TRUE(driver.WaitUntil(
+        [this] {
+            return driver.RequestsInProgress() == 0 &&
+                   driver.ReadRequests(CStandInDriver::kReadEvent) == driver.AbandonedReads();
+        },
+        milliseconds(500)));
     EXPECT_EQ(driver.ReadRequests(CStandInDriver::kReadData), 0u);
     halfMade.reset();
     EXPECT_TRUE(driver.WaitUntil([this] { return driver.HandlesOpen() == 0; }));
@@ -285,7 +287,8 @@ TEST_F(UsbConnectorTest, ReconnectReopensWithTheSameCallback) {
 
 TEST_F(UsbConnectorTest, FactoryOpensTheLinkTwice) {
     std::string error = "untouched";
-    std::unique_ptr<CSerialConnector> made(CreateConnector("PORT=USB0\n", &error, nullptr, nullptr));
+    std::unique_ptr<CSerialConnector> made(
+        CreateConnector("PORT=USB0\n", &error, nullptr, nullptr));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(error, "");
     EXPECT_TRUE(made->IsConnected());
