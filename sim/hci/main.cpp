@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hcisim: %s\n", error.c_str());
         return 1;
     }
+    endpoint.Write(options.staleBytes);  // in place before anyone can open the device
     std::printf("%s\n", endpoint.DevicePath().c_str());
     std::fflush(stdout);
 
