@@ -1,15 +1,17 @@
 #!/bin/sh
 # Checks the layout of one Arm image with binutils.
 #
-#   check-image.sh [--tools PREFIX] --entries "Init UnInit ..." [--descriptor] [--markers]
-#                  IMAGE.elf REBASED.elf
+#   check-image.sh [--tools PREFIX] --entries "Init UnInit ..." [--descriptor]
+#                  [--markers | --open-markers] IMAGE.elf REBASED.elf
 #
 # IMAGE.elf is the image linked at 0, REBASED.elf the same objects linked at another base. Checks:
 # ELF header (32-bit little-endian Arm executable, EABI 5, soft float, entry 0); sections PrgCode
 # at 0, PrgData directly behind it, DevDscr (with --descriptor) and nothing else that is loaded;
 # one read-write-execute segment plus, with --descriptor, one read-only segment; no relocation
 # records; global symbols exactly the entry points and FlashDevice, nothing undefined; only 16-bit
-# Thumb instructions and the few 32-bit ones the smallest core has; the marker words (--markers);
+# Thumb instructions and the few 32-bit ones the smallest core has; the marker words (--markers:
+# 0xA5A5A5A5 first, 0x5A5A5A5A last; --open-markers: 0xA5A5A5A5 first, 0xA5A5A5A5 and a zero
+# word last);
 # the FlashDevice record; and PrgCode, PrgData and DevDscr byte for byte equal at both bases.
 # Prints every fault it finds and exits 1 if there is any.
 set -u
@@ -24,12 +26,13 @@ while [ $# -gt 0 ]; do
     --entries) entries="$2"; shift 2 ;;
     --descriptor) descriptor=1; shift ;;
     --markers) markers=1; shift ;;
+    --open-markers) markers=2; shift ;;
     --*) echo "check-image: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
 done
 if [ $# -ne 2 ] || [ -z "$entries" ]; then
-    echo "usage: check-image.sh [--tools PREFIX] --entries LIST [--descriptor] [--markers] IMAGE REBASED" >&2
+    echo "usage: check-image.sh [--tools PREFIX] --entries LIST [--descriptor] [--markers|--open-markers] IMAGE REBASED" >&2
     exit 2
 fi
 image="$1"
@@ -188,12 +191,18 @@ fi
 [ -s "$work/thumb2" ] && fault "instructions outside the Cortex-M0 set: $(head -5 "$work/thumb2" | tr '\n' ';')"
 
 # --- Marker words ---------------------------------------------------------------------------
-if [ "$markers" -eq 1 ] && [ -n "$data" ]; then
+if [ "$markers" -ne 0 ] && [ -n "$data" ]; then
     section_bytes "$image" PrgData >"$work/data.hex"
     head=$(head -4 "$work/data.hex" | tr -d '\n')
-    tail=$(tail -4 "$work/data.hex" | tr -d '\n')
     [ "$head" = a5a5a5a5 ] || fault "PrgData does not start with the word 0xA5A5A5A5"
-    [ "$tail" = 5a5a5a5a ] || fault "PrgData does not end with the word 0x5A5A5A5A"
+    if [ "$markers" -eq 1 ]; then
+        tail=$(tail -4 "$work/data.hex" | tr -d '\n')
+        [ "$tail" = 5a5a5a5a ] || fault "PrgData does not end with the word 0x5A5A5A5A"
+    else
+        tail=$(tail -8 "$work/data.hex" | tr -d '\n')
+        [ "$tail" = a5a5a5a500000000 ] ||
+            fault "PrgData does not end with the word 0xA5A5A5A5 and a zero word"
+    fi
 fi
 
 # --- FlashDevice record ---------------------------------------------------------------------

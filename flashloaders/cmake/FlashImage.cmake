@@ -4,6 +4,7 @@
 #             SOURCES <file>...        the image's own sources; the shared code is added to every image
 #             [OPTIONS <header>]       build options of the shared code, force-included everywhere
 #             [MARKERS]                PrgData starts with 0xA5A5A5A5 and ends with 0x5A5A5A5A
+#             [OPEN_MARKERS]           PrgData starts with 0xA5A5A5A5 and ends with 0xA5A5A5A5, 0
 #             [EXPECT_FAULT <text>]    a deliberately broken image: the link or the check must fail
 #             [AT_LINK])               naming <text>; built only by the target layout-check-selftest
 #
@@ -19,7 +20,7 @@ add_custom_target(layout-check-selftest)
 set(FLASH_IMAGE_SECOND_BASE 0x00012344)
 
 function(flash_image)
-  cmake_parse_arguments(I "MARKERS;AT_LINK" "NAME;KIND;OPTIONS;EXPECT_FAULT" "ENTRIES;SOURCES"
+  cmake_parse_arguments(I "MARKERS;OPEN_MARKERS;AT_LINK" "NAME;KIND;OPTIONS;EXPECT_FAULT" "ENTRIES;SOURCES"
                         ${ARGN})
   if(NOT I_NAME OR NOT I_ENTRIES OR NOT I_SOURCES)
     message(FATAL_ERROR "flash_image: NAME, ENTRIES and SOURCES are required")
@@ -36,6 +37,9 @@ function(flash_image)
   if(I_MARKERS)
     set(marker_dir with-markers)
     set(check_markers --markers)
+  elseif(I_OPEN_MARKERS)
+    set(marker_dir with-open-markers)
+    set(check_markers --open-markers)
   else()
     set(marker_dir no-markers)
     set(check_markers)

@@ -54,3 +54,10 @@
 #ifndef ZU_SMIF_SETMODE_TRIES
 #define ZU_SMIF_SETMODE_TRIES 0
 #endif
+
+// Last address of the SMIF block's memory region that the VelaBus slot set-up checks a window
+// end against (0: the region of the block, from ZU_SMIF_GetXIP_Address/Mask). A board that maps
+// its SMIF0 region elsewhere sets it.
+#ifndef ZU_VB_REGION_END
+#define ZU_VB_REGION_END 0
+#endif

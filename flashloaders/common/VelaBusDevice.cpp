@@ -64,7 +64,8 @@ bool WindowFits(uint32_t slotBase, const ZuVelaBusDeviceConfig& config, const Fo
         return config.windowBase >= kFormBLowestBase && end <= kFormBHighestEnd;
     }
     const uint32_t regionStart = ZU_SMIF_GetXIP_Address(slotBase);
-    const uint32_t regionEnd = regionStart + ~ZU_SMIF_GetXIP_Mask(slotBase);
+    const uint32_t regionEnd =
+        ZU_VB_REGION_END != 0 ? ZU_VB_REGION_END : regionStart + ~ZU_SMIF_GetXIP_Mask(slotBase);
     if (form.checkBase && config.windowBase < regionStart) {
         return false;
     }
