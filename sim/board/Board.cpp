@@ -139,6 +139,11 @@ Board::Board(BoardOptions boardOptions)
         bus.Claim(block->RegisterBase(), smif::BlockSize, *block);
         bus.Claim(block->WindowBase(), smif::WindowSize, *block);
     }
+    if (uint32_t low = options.clocks.variant.smif0LowWindow; low != 0) {
+        const uint32_t size = smif::LowWindowEnd - low + 1;
+        smif[0]->AddWindow(low, size);
+        bus.Claim(low, size, *smif[0]);
+    }
     bus.Claim(gpio::PortBase, gpio::PortCount * gpio::PortStride, gpio);
     bus.Claim(gpio::HsiomBase, gpio::PortCount * gpio::HsiomStride, hsiom);
     bus.Claim(wdt::Base, PageSize, watchdog);
@@ -420,7 +425,7 @@ std::string Board::BusWrite(uint32_t address, unsigned size, uint32_t value) {
 
 std::string Board::ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out) {
     for (auto& block : smif) {
-        if (address - block->WindowBase() < smif::WindowSize) {
+        if (block->IsWindow(address)) {
             return block->ReadWindow(address, size, out);
         }
     }
@@ -429,7 +434,7 @@ std::string Board::ReadWindow(uint32_t address, uint32_t size, std::vector<uint8
 
 std::string Board::WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes) {
     for (auto& block : smif) {
-        if (address - block->WindowBase() < smif::WindowSize) {
+        if (block->IsWindow(address)) {
             return block->WriteWindow(address, bytes);
         }
     }

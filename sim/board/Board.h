@@ -52,7 +52,8 @@ struct CallResult {
 
 class Board : public InstructionClock {
   public:
-    static constexpr uint32_t StopAddress = 0x1FFFF000;
+    // Where a return to the host lands: no model claims it on any board.
+    static constexpr uint32_t StopAddress = 0x3FFFF000;
 
     explicit Board(BoardOptions options = {});
     ~Board() override;

@@ -53,7 +53,9 @@ ClockVariant TwoLargePllVariant() {
 }
 
 ClockVariant OneLargePllVariant() {
-    return Variant("one-large", 1, 2, 8, 7, false, 0);
+    ClockVariant variant = Variant("one-large", 1, 2, 8, 7, false, 0);
+    variant.smif0LowWindow = 0x1C000000;
+    return variant;
 }
 
 std::optional<ClockVariant> ClockVariantNamed(const std::string& name) {

@@ -29,6 +29,8 @@ struct ClockVariant {
     bool fourthCpuControlWord = true;
     // Base of the control group (control, status, enable words); 0: the variant has none.
     uint32_t controlGroup = 0;
+    // A second region of SMIF0's memory window, from this base up to 0x1FFFFFFF (0: none).
+    uint32_t smif0LowWindow = 0;
 };
 
 // Paths 1..5 large PLLs 0..4, paths 6..8 small PLLs 0..2; control group at 0x402610C0.

@@ -7,8 +7,11 @@
 
 #include "sim/board/Board.h"
 #include "sim/board/FlashDevice.h"
+#include "sim/board/ImageBoards.h"
 #include "sim/board/SimpleSerialMemory.h"
 #include "sim/board/TarnelFlash.h"
+#include "sim/board/VelaBusLink.h"
+#include "sim/board/VelaRam.h"
 #include "support/NumberText.h"
 
 namespace boardsim {
@@ -16,18 +19,17 @@ namespace boardsim {
 namespace {
 
 constexpr uint32_t DefaultLoadAddress = 0x08000000;
-// A BKPT loop is reported once per distinct halt, up to this many halts.
-constexpr unsigned MaxHalts = 16;
 
 const char* const Usage =
     "usage: boardsim IMAGE.elf [--load ADDR] [--budget N] [--memory simple|tarnel-dq]\n"
     "                [--memory-size N] [--clocks five-large|two-large|one-large]\n"
     "                [--fault NAME]... [--diagnostics] CALL...\n"
-    "calls:  init[:ADR]  uninit  erase-sector:ADR  erase-chip  program:ADR:FILE\n"
-    "        verify:ADR:FILE  dump:ADR:LEN:FILE  clocks\n"
+    "calls:  init[:ADR]  resume  uninit  erase-sector:ADR  erase-chip  program:ADR:FILE\n"
+    "        verify:ADR:FILE  dump:ADR:LEN:FILE  load:ADR:FILE  clocks\n"
     "faults: stuck-busy  protect:SECTOR  smif-stall-tx  smif-stall-rx  smif-busy\n"
-    "        smif-queue-full:ENTRIES  smif-busy-after-mode:CHANGES\n"
-    "        tarnel-dq only: erase-error  program-error  config-ignored\n"
+    "        smif-queue-full:ENTRIES  smif-busy-after-mode:CHANGES  smif-never-ready\n"
+    "        tarnel-dq only: erase-error  program-error\n"
+    "        tarnel-dq and VelaRAM: config-ignored\n"
     "        clock model: ";
 
 std::string Hex(uint32_t value) {
@@ -68,6 +70,8 @@ struct Settings {
     SimpleSerialMemoryOptions memory;
     bool tarnel = false;  // two Tarnel memories in dual-quad on each block
     TarnelFlashOptions tarnelMemory;
+    VelaRamOptions velaRam;
+    ImageBoard imageBoard;  // the board the image was built for
     SmifOptions smif;
     ClockOptions clocks;
     bool clockVariantGiven = false;  // else the variant of the image's board
@@ -131,6 +135,9 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
                 settings.tarnelMemory.programError = true;
             } else if (fault == "config-ignored") {
                 settings.tarnelMemory.configIgnored = true;
+                settings.velaRam.configIgnored = true;
+            } else if (fault == "smif-never-ready") {
+                settings.smif.neverReady = true;
             } else if (fault == "smif-stall-tx") {
                 settings.smif.stallTransmit = true;
             } else if (fault == "smif-stall-rx") {
@@ -164,6 +171,7 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
     if (!settings.clockVariantGiven) {
         settings.clocks.variant = ClockVariantForImage(settings.imagePath);
     }
+    settings.imageBoard = ImageBoardFor(settings.imagePath);
     return {};
 }
 
@@ -192,6 +200,7 @@ class Session {
   private:
     bool Report(const std::string& label, const CallResult& result);
     bool RunInit(const std::string& label, uint32_t address, uint32_t function);
+    bool Load(uint32_t address, const std::string& path);
     bool Program(uint32_t address, const std::string& path);
     bool Verify(uint32_t address, const std::string& path);
     bool Dump(uint32_t address, uint32_t length, const std::string& path);
@@ -229,28 +238,25 @@ bool Session::Report(const std::string& label, const CallResult& result) {
 
 bool Session::RunInit(const std::string& label, uint32_t address, uint32_t function) {
     lastFunction = function;
-    CallResult result = board.Call("Init", {address, 0, function}, settings.budget);
-    bool ok = Report(label, result);
-    // An Init-only image hands over at a breakpoint; continue through further halts until it
-    // returns or halts again where it already did (a breakpoint loop).
-    std::vector<uint32_t> halts;
-    while (result.outcome == CallResult::Outcome::Breakpoint && halts.size() < MaxHalts) {
-        halts.push_back(result.pc);
-        result = board.Resume(settings.budget);
-        if (result.outcome == CallResult::Outcome::Breakpoint) {
-            bool repeated = false;
-            for (uint32_t pc : halts) {
-                repeated = repeated || pc == result.pc;
-            }
-            if (repeated) {
-                break;
-            }
-            ok = Report(label, result);
-        } else if (result.outcome != CallResult::Outcome::BudgetExhausted) {
-            ok = Report(label + " after the breakpoint", result) && ok;
-        }
+    // An Init-only image hands over at a breakpoint: init ends there, as the debugger takes
+    // over; `resume` goes on from it.
+    return Report(label, board.Call("Init", {address, 0, function}, settings.budget));
+}
+
+bool Session::Load(uint32_t address, const std::string& path) {
+    std::string label = "load " + Hex(address) + " " + path;
+    std::vector<uint8_t> data;
+    if (!ReadFile(path, data)) {
+        std::printf("%s: error: cannot read the file\n", label.c_str());
+        return false;
     }
-    return ok;
+    std::string error = board.WriteWindow(address, data);
+    if (!error.empty()) {
+        std::printf("%s: error: %s\n", label.c_str(), error.c_str());
+        return false;
+    }
+    std::printf("%s: %zu bytes written\n", label.c_str(), data.size());
+    return true;
 }
 
 uint32_t Session::BufferAddress() const {
@@ -348,12 +354,27 @@ void Session::PrintDiagnostics(const std::vector<std::shared_ptr<PhasedMemory>>&
         board.Smif(block).ClearLogs();
     }
     for (size_t i = 0; i < memories.size(); ++i) {
+        if (!memories[i]) {
+            continue;
+        }
         for (const std::string& text : memories[i]->Diagnostics()) {
             std::printf("  note: SMIF%zu slot %zu: %s\n", i / 2, i % 2, text.c_str());
         }
         memories[i]->ClearDiagnostics();
         memories[i]->ClearLog();
     }
+}
+
+void PrintVelaBusDiagnostics(VelaBusLink& link) {
+    for (const std::string& text : link.Diagnostics()) {
+        std::printf("  note: %s\n", text.c_str());
+    }
+    for (const std::string& text : link.Device().Diagnostics()) {
+        std::printf("  note: %s\n", text.c_str());
+    }
+    link.ClearDiagnostics();
+    link.Device().ClearDiagnostics();
+    link.Device().ClearLog();
 }
 
 uint32_t FunctionCode(const std::string& call) {
@@ -384,7 +405,9 @@ bool Session::Run(const std::string& call, const std::string& nextCall) {
             return bad();
         }
         if (parts.size() == 1) {
-            address = hasDescriptor ? device.address : 0;
+            address = settings.imageBoard.initAddressKnown ? settings.imageBoard.initAddress
+                      : hasDescriptor                      ? device.address
+                                                           : 0;
         }
         return RunInit("init " + Hex(address), address, FunctionCode(nextCall));
     }
@@ -395,6 +418,12 @@ bool Session::Run(const std::string& call, const std::string& nextCall) {
             std::printf("  %s\n", lines[i].c_str());
         }
         return true;
+    }
+    if (name == "resume" && parts.size() == 1) {
+        return Report("resume", board.Resume(settings.budget));
+    }
+    if (name == "load" && parts.size() == 3 && Number(parts[1], address)) {
+        return Load(address, parts[2]);
     }
     if (name == "uninit" && parts.size() == 1) {
         return Report("uninit", board.Call("UnInit", {lastFunction}, settings.budget));
@@ -430,8 +459,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     }
     // Check every call before running any, so a typo does not leave a half-done job.
     for (const std::string& call : settings.calls) {
-        static const char* const names[] = {"init",   "uninit", "erase-sector", "erase-chip",
-                                            "program", "verify", "dump",        "clocks"};
+        static const char* const names[] = {"init",   "resume", "uninit", "erase-sector",
+                                            "erase-chip", "program", "verify", "dump",
+                                            "load",   "clocks"};
         std::string name = SplitCall(call)[0];
         bool known = false;
         for (const char* candidate : names) {
@@ -453,9 +483,22 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     options.clocks = settings.clocks;
     Board board(options);
     std::vector<std::shared_ptr<PhasedMemory>> memories;
+    std::shared_ptr<VelaBusLink> velaRam;
+    const ImageBoard& imageBoard = settings.imageBoard;
+    if (imageBoard.velaRam) {
+        velaRam = std::make_shared<VelaBusLink>(std::make_shared<VelaRam>(settings.velaRam));
+        std::printf("board: VelaRAM of %u KiB behind SMIF%u slot 1, clocks %s\n",
+                    settings.velaRam.size / 1024, imageBoard.velaRamBlock,
+                    settings.clocks.variant.name.c_str());
+    }
     for (unsigned block = 0; block < 2; ++block) {
         board.Smif(block).Options() = settings.smif;
         for (unsigned slot = 0; slot < 2; ++slot) {
+            if (velaRam && block == imageBoard.velaRamBlock && slot == 1) {
+                board.AttachMemory(block, slot, velaRam);
+                memories.push_back(nullptr);  // its diagnostics are printed on their own
+                continue;
+            }
             if (settings.tarnel) {
                 memories.push_back(std::make_shared<TarnelFlash>(settings.tarnelMemory));
             } else {
@@ -476,6 +519,9 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
         allOk = session.Run(settings.calls[i], next) && allOk;
         if (settings.diagnostics) {
             session.PrintDiagnostics(memories);
+            if (velaRam) {
+                PrintVelaBusDiagnostics(*velaRam);
+            }
         }
     }
     std::fflush(stdout);

@@ -37,7 +37,11 @@ bool Nvic::Write(BusAccess& access) {
         access.fault = "the interrupt controller takes word accesses only";
         return true;
     }
-    return registers.Write(access);
+    const bool claimed = registers.Write(access);
+    if (claimed && access.fault.empty()) {
+        writes.push_back({access.address, access.value});
+    }
+    return claimed;
 }
 
 uint8_t Nvic::LinePriority(unsigned line) const {

@@ -1,11 +1,12 @@
 // The core's interrupt controller as far as the images touch it: the set-enable and
 // clear-enable registers of the 32 interrupt lines and the eight priority words. As on the
 // Cortex-M0 the priority words take word accesses only and keep the top two bits of each byte.
-// Nothing raises an interrupt on this board.
+// Nothing raises an interrupt on this board; every write is recorded in order.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sim/board/Peripheral.h"
 #include "sim/board/RegisterFile.h"
@@ -30,9 +31,16 @@ class Nvic : public Peripheral {
     uint32_t EnabledLines() const { return enabled; }
     uint8_t LinePriority(unsigned line) const;
 
+    struct WriteRecord {
+        uint32_t address = 0;
+        uint32_t value = 0;
+    };
+    const std::vector<WriteRecord>& Writes() const { return writes; }
+
   private:
     RegisterFile registers;
     uint32_t enabled = 0;
+    std::vector<WriteRecord> writes;
 };
 
 }  // namespace boardsim

@@ -91,6 +91,10 @@ void SmifBlock::DefineRegisters() {
     registers.Define(base + State, "SMIF_STATE", 0, RegisterFile::ReadOnly).onRead = [this] {
         return ReadState();
     };
+    // Registers the model keeps without acting on them: their fields tune the interface's
+    // timing on a real part, which the model does not clock.
+    registers.Define(base + DelayLine, "DELAY_LINE");
+    registers.Define(base + Block30, "0x030");
     registers.Define(base + CmdQueueLevel, "CMD_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
         [this] { return ReadCommandLevel(); };
     registers.Define(base + TxQueueControl, "TX_QUEUE_CONTROL");
@@ -127,6 +131,8 @@ void SmifBlock::DefineSlot(unsigned slot) {
     registers.Define(at + DevBase, prefix + "DEV_BASE").writableMask = 0xFFFFFF00;
     registers.Define(at + DevMask, prefix + "DEV_MASK");
     registers.Define(at + DevAddrControl, prefix + "DEV_ADDR_CONTROL");
+    registers.Define(at + DevSlot28, prefix + "+0x28");
+    registers.Define(at + DevSlot2C, prefix + "+0x2C");
     static const struct {
         uint32_t offset;
         const char* name;
@@ -182,8 +188,13 @@ void SmifBlock::Diagnose(std::string text) {
     diagnostics.push_back(Name() + ": " + std::move(text));
 }
 
+void SmifBlock::AddWindow(uint32_t regionBase, uint32_t size) {
+    extraWindow = regionBase;
+    extraWindowSize = size;
+}
+
 bool SmifBlock::IsWindow(uint32_t address) const {
-    return address - window < WindowSize;
+    return address - window < WindowSize || address - extraWindow < extraWindowSize;
 }
 
 bool SmifBlock::Read(BusAccess& access) {
@@ -327,13 +338,14 @@ void SmifBlock::OnControlWrite(uint32_t oldValue, uint32_t newValue) {
 }
 
 uint32_t SmifBlock::ReadState() {
+    const uint32_t ready = Enabled() && !options.neverReady ? StateReady : 0;
     if (options.busyStateReads != 0) {
         if (options.busyStateReads != ~0u) {
             --options.busyStateReads;
         }
-        return StateBusy;
+        return StateBusy | ready;
     }
-    return commandQueue.empty() ? 0 : StateBusy;
+    return (commandQueue.empty() ? 0 : StateBusy) | ready;
 }
 
 uint32_t SmifBlock::ReadCommandLevel() {

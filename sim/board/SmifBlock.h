@@ -73,6 +73,8 @@ struct SmifOptions {
     // N > 0: the block hangs busy after N more changes of the mode bit; from then on SMIF_STATE
     // reports busy for ever, so the next mode switch is refused.
     unsigned busyAfterModeChanges = 0;
+    // SMIF_STATE bit 0 (ready) never sets after the block is enabled.
+    bool neverReady = false;
 };
 
 class SmifBlock : public Peripheral {
@@ -90,6 +92,10 @@ class SmifBlock : public Peripheral {
     unsigned Index() const { return index; }
     uint32_t RegisterBase() const { return base; }
     uint32_t WindowBase() const { return window; }
+    // A second region of the memory window (a board that maps the window twice).
+    void AddWindow(uint32_t base, uint32_t size);
+    // The address lies in one of the block's window regions.
+    bool IsWindow(uint32_t address) const;
 
     void Attach(unsigned slot, std::shared_ptr<SerialMemory> memory);
     SerialMemory* Memory(unsigned slot) const;
@@ -125,7 +131,6 @@ class SmifBlock : public Peripheral {
     std::string WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes);
 
   private:
-    bool IsWindow(uint32_t address) const;
     bool BlockRead(BusAccess& access);
     bool BlockWrite(BusAccess& access);
     void DefineRegisters();
@@ -152,6 +157,7 @@ class SmifBlock : public Peripheral {
     std::string WindowAccess(uint32_t address, uint32_t size, bool write,
                              std::vector<uint8_t>& bytes);
     int MatchSlot(uint32_t address) const;
+    bool VelaBusAt(uint32_t address) const;  // the enabled slot there drives a VelaBus memory
     std::string WindowTransaction(unsigned slot, uint32_t address, uint32_t size, bool write,
                                   std::vector<uint8_t>& bytes);
     std::string FetchLine(unsigned slot, uint32_t lineAddress, std::vector<uint8_t>& line);
@@ -161,6 +167,8 @@ class SmifBlock : public Peripheral {
     unsigned index;
     uint32_t base;
     uint32_t window;
+    uint32_t extraWindow = 0;
+    uint32_t extraWindowSize = 0;
     SmifOptions options;
     RegisterFile registers;
     std::array<std::shared_ptr<SerialMemory>, 2> memories;

@@ -10,11 +10,14 @@ constexpr uint32_t Smif1Base = 0x40430000;
 constexpr uint32_t Smif0Window = 0x60000000;
 constexpr uint32_t Smif1Window = 0x80000000;
 constexpr uint32_t WindowSize = 0x20000000;
+constexpr uint32_t LowWindowEnd = 0x1FFFFFFF;  // end of a board's second SMIF0 region
 constexpr uint32_t BlockSize = 0x1000;
 
 // Block registers (offsets from the block base).
 constexpr uint32_t Control = 0x000;
 constexpr uint32_t State = 0x004;
+constexpr uint32_t DelayLine = 0x008;
+constexpr uint32_t Block30 = 0x030;  // bits 7:0 set to 0x1F by the VelaBus images
 constexpr uint32_t CmdQueueLevel = 0x044;
 constexpr uint32_t CmdQueuePush = 0x050;
 constexpr uint32_t TxQueueControl = 0x080;
@@ -37,6 +40,7 @@ constexpr uint32_t IrqMask = 0x7C8;
 constexpr uint32_t ControlMemoryMode = 1u << 0;
 constexpr uint32_t ControlEnable = 1u << 31;
 constexpr uint32_t StateBusy = 1u << 31;
+constexpr uint32_t StateReady = 1u << 0;  // the enabled block has settled
 constexpr uint32_t CacheEnable = 1u << 31;
 constexpr uint32_t CacheInvalidate = 1u << 0;
 
@@ -48,6 +52,8 @@ constexpr uint32_t DevControl = 0x00;
 constexpr uint32_t DevBase = 0x08;
 constexpr uint32_t DevMask = 0x0C;
 constexpr uint32_t DevAddrControl = 0x20;
+constexpr uint32_t DevSlot28 = 0x28;  // bits 24, 25 set by the 166 MHz VelaRAM image
+constexpr uint32_t DevSlot2C = 0x2C;  // bits 7:0 set to 0x1F by the 66 MHz VelaRAM image
 constexpr uint32_t ReadCmd = 0x40;
 constexpr uint32_t ReadAddr = 0x44;
 constexpr uint32_t ReadMode = 0x48;

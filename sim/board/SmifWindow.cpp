@@ -1,5 +1,6 @@
 // Memory mode of the SMIF block: reads and writes in the memory window become transactions
 // built from the sequence registers of the slot whose region holds the address.
+#include <algorithm>
 #include <cstdio>
 
 #include "sim/board/SmifBlock.h"
@@ -24,8 +25,24 @@ unsigned Presence(uint32_t reg) {
     return reg >> 30;
 }
 
-// Host reads through the window go in chunks of this size when no cache is on.
+// Host reads through the window go in chunks of this size when no cache is on; with a VelaBus
+// memory in cache-line pieces, which a burst never wraps inside.
 constexpr uint32_t HostChunk = 256;
+
+// DEV_ADDR_CONTROL address-length code 7: the six-byte VelaBus command/address phase (the
+// command byte, then five address bytes).
+constexpr uint32_t VelaBusAddressCode = 7;
+constexpr unsigned VelaBusAddressBytes = 5;
+
+bool IsVelaBus(uint32_t addressControl) {
+    return (addressControl & 7) == VelaBusAddressCode;
+}
+
+// Bits 39..0 of the VelaBus command/address word for a word address: bits 31..3 of the address
+// from bit 16 up (the highest of them share the command byte), bits 2..0 at the bottom.
+uint64_t VelaBusAddressWord(uint32_t wordAddress) {
+    return (uint64_t{wordAddress >> 3} << 16 | (wordAddress & 7)) & 0xFFFFFFFFFFull;
+}
 
 }  // namespace
 
@@ -131,6 +148,10 @@ std::string SmifBlock::WindowTransaction(unsigned slot, uint32_t address, uint32
         Diagnose("memory-mode access while a command-mode transaction is open");
         Close();
     }
+    if (IsVelaBus(addressControl) && ((offset | size) & 1)) {
+        return "memory window " + std::string(write ? "write" : "read") + " at " + Hex(address) +
+               " of " + std::to_string(size) + " bytes splits a 16-bit VelaBus word";
+    }
     uint32_t deviceAddress = dualQuad ? offset / 2 : offset;
     uint32_t cmd = Peek(at + (write ? WriteCmd : ReadCmd));
     uint32_t addr = Peek(at + (write ? WriteAddr : ReadAddr));
@@ -148,9 +169,19 @@ std::string SmifBlock::WindowTransaction(unsigned slot, uint32_t address, uint32
     if (Presence(cmd) != 0) {
         DriveOut(static_cast<uint8_t>(cmd), FormatOf(cmd), Phase::Command);
     }
-    unsigned addressBytes = (addressControl & 7) + 1;
-    for (unsigned i = addressBytes; i-- > 0;) {
-        DriveOut(static_cast<uint8_t>(deviceAddress >> (8 * i)), FormatOf(addr), Phase::Address);
+    const bool velaBus = IsVelaBus(addressControl);
+    if (velaBus) {
+        // The command byte opened the 48-bit command/address word; five address bytes follow.
+        const uint64_t word = VelaBusAddressWord(deviceAddress / 2);
+        for (unsigned i = VelaBusAddressBytes; i-- > 0;) {
+            DriveOut(static_cast<uint8_t>(word >> (8 * i)), FormatOf(addr), Phase::Address);
+        }
+    } else {
+        unsigned addressBytes = (addressControl & 7) + 1;
+        for (unsigned i = addressBytes; i-- > 0;) {
+            DriveOut(static_cast<uint8_t>(deviceAddress >> (8 * i)), FormatOf(addr),
+                     Phase::Address);
+        }
     }
     if (Presence(mode) >= 2) {
         DriveOut(static_cast<uint8_t>(mode >> 8), FormatOf(mode), Phase::Mode);
@@ -161,24 +192,33 @@ std::string SmifBlock::WindowTransaction(unsigned slot, uint32_t address, uint32
     if (Presence(dummy) != 0) {
         DriveDummy((dummy & 0x1F) + 1, FormatOf(data), Phase::Dummy);
     }
+    // A VelaBus word goes most significant byte first: the byte at the odd address leads.
+    const uint32_t swap = velaBus ? 1 : 0;
     if (write) {
-        for (uint8_t byte : bytes) {
-            DriveOut(byte, FormatOf(data), Phase::Data);
+        for (uint32_t i = 0; i < size; ++i) {
+            DriveOut(bytes[i ^ swap], FormatOf(data), Phase::Data);
         }
     } else {
-        bytes.clear();
+        bytes.assign(size, 0);
         for (uint32_t i = 0; i < size; ++i) {
-            bytes.push_back(DriveIn(FormatOf(data), Phase::Data));
+            bytes[i ^ swap] = DriveIn(FormatOf(data), Phase::Data);
         }
     }
     Close();
     return {};
 }
 
+bool SmifBlock::VelaBusAt(uint32_t address) const {
+    int slot = MatchSlot(address);
+    return slot >= 0 &&
+           IsVelaBus(Peek(Slot0 + static_cast<uint32_t>(slot) * SlotStride + DevAddrControl));
+}
+
 std::string SmifBlock::ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out) {
     out.clear();
     while (size > 0) {
-        uint32_t chunk = std::min(size, HostChunk - (address % HostChunk));
+        uint32_t piece = VelaBusAt(address) ? CacheLineSize : HostChunk;
+        uint32_t chunk = std::min(size, piece - (address % piece));
         std::vector<uint8_t> part;
         std::string error = WindowAccess(address, chunk, false, part);
         if (!error.empty()) {
@@ -192,8 +232,35 @@ std::string SmifBlock::ReadWindow(uint32_t address, uint32_t size, std::vector<u
 }
 
 std::string SmifBlock::WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> copy = bytes;
-    return WindowAccess(address, static_cast<uint32_t>(bytes.size()), true, copy);
+    if (bytes.empty() || !VelaBusAt(address)) {
+        std::vector<uint8_t> copy = bytes;
+        return WindowAccess(address, static_cast<uint32_t>(bytes.size()), true, copy);
+    }
+    // A VelaBus memory takes whole 16-bit words in bursts that must not wrap: the host writes
+    // cache-line pieces, and a byte that shares its word with one outside the data is merged
+    // with the word as read first (this model drives no byte masks).
+    uint32_t first = address & ~1u;
+    uint32_t end = (address + static_cast<uint32_t>(bytes.size()) + 1) & ~1u;
+    std::vector<uint8_t> words;
+    if (first != address || end != address + bytes.size()) {
+        std::string error = ReadWindow(first, end - first, words);
+        if (!error.empty()) {
+            return error;
+        }
+    } else {
+        words.resize(bytes.size());
+    }
+    std::copy(bytes.begin(), bytes.end(), words.begin() + (address - first));
+    for (uint32_t at = first; at < end;) {
+        uint32_t chunk = std::min(end - at, CacheLineSize - (at % CacheLineSize));
+        std::vector<uint8_t> part(words.begin() + (at - first), words.begin() + (at - first + chunk));
+        std::string error = WindowAccess(at, chunk, true, part);
+        if (!error.empty()) {
+            return error;
+        }
+        at += chunk;
+    }
+    return {};
 }
 
 }  // namespace boardsim

@@ -38,6 +38,11 @@ class BoardCommandMode : public ::testing::Test {
     std::shared_ptr<RecordingMemory> second = std::make_shared<RecordingMemory>();
 };
 
+// SMIF_STATE's busy bit alone (bit 0 tells the enabled block is ready).
+uint32_t BusyBit(Board& board) {
+    return Read(board, smif::Smif0Base + State) & StateBusy;
+}
+
 TEST_F(BoardCommandMode, LastBitClosesTheTransaction) {
     Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true));
     ASSERT_EQ(smif().Transactions().size(), 1u);
@@ -136,13 +141,13 @@ TEST_F(BoardCommandMode, QueueOverflowsStopTheRun) {
         Write(board, B + CmdQueuePush, Byte(0x05, false));
     }
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 8u);
-    EXPECT_EQ(Read(board, B + State), StateBusy);
+    EXPECT_EQ(BusyBit(board), StateBusy);
     EXPECT_NE(board.BusWrite(B + CmdQueuePush, 4, 0).find("command queue overflow"),
               std::string::npos);
     smif().Options().stallCommandQueue = false;
     smif().Pump();
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
-    EXPECT_EQ(Read(board, B + State), 0u);
+    EXPECT_EQ(BusyBit(board), 0u);
 
     smif().Options().stallTransmit = true;
     Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 15, 0, false, true, 1));
@@ -205,9 +210,9 @@ TEST_F(BoardCommandMode, MemoryIgnoresACommandInTheWrongWidth) {
 
 TEST_F(BoardCommandMode, BusyStateCanBeHeldForSomeReads) {
     smif().Options().busyStateReads = 2;
-    EXPECT_EQ(Read(board, B + State), StateBusy);
-    EXPECT_EQ(Read(board, B + State), StateBusy);
-    EXPECT_EQ(Read(board, B + State), 0u);
+    EXPECT_EQ(BusyBit(board), StateBusy);
+    EXPECT_EQ(BusyBit(board), StateBusy);
+    EXPECT_EQ(BusyBit(board), 0u);
 }
 
 TEST_F(BoardCommandMode, CommandQueueSeemsFullAfterSomeEntriesForSomeReads) {
@@ -225,12 +230,21 @@ TEST_F(BoardCommandMode, BlockHangsBusyAfterSomeModeChanges) {
     smif().Options().busyAfterModeChanges = 2;
     Write(board, B + Control, ControlEnable | ControlMemoryMode);
     Write(board, B + Control, ControlEnable | ControlMemoryMode);  // no change of mode
-    EXPECT_EQ(Read(board, B + State), 0u);
+    EXPECT_EQ(BusyBit(board), 0u);
     Write(board, B + Control, ControlEnable);
     for (int read = 0; read < 3; ++read) {
-        EXPECT_EQ(Read(board, B + State), StateBusy);
+        EXPECT_EQ(BusyBit(board), StateBusy);
     }
 }
 
 }  // namespace
+TEST_F(BoardCommandMode, StateBitZeroTellsTheEnabledBlockIsReady) {
+    Write(board, B + Control, 0);
+    EXPECT_EQ(Read(board, B + State) & StateReady, 0u);
+    Write(board, B + Control, ControlEnable);
+    EXPECT_EQ(Read(board, B + State) & StateReady, StateReady);
+    smif().Options().neverReady = true;
+    EXPECT_EQ(Read(board, B + State) & StateReady, 0u);
+}
+
 }  // namespace boardsim::test
