@@ -33,6 +33,9 @@ uint32_t Zu_Clock_RetunePath(const ZuClockProfile* profile, uint32_t path, uint3
 uint32_t Zu_Clock_CoreFrequency(const ZuClockProfile* profile, uint32_t* hzOut);
 // The clock variables as the profile says (ZuClockVariablesStyle).
 uint32_t Zu_Clock_SetVariables(const ZuClockProfile* profile);
+// After a retune: the computed and the fixed styles take the core clock from the registers
+// (the fixed set for that frequency), the delay-only style keeps its fixed value.
+uint32_t Zu_Clock_UpdateVariables(const ZuClockProfile* profile);
 // Best divider setting of a large (ZU_LOOP_LARGE) or small PLL for targetHz from inputHz, in
 // 64-bit integer arithmetic; 0 or a ZU_CLK_FAIL_RETUNE_* code.
 uint32_t Zu_Clock_SearchPll(uint32_t kind, uint32_t inputHz, uint32_t targetHz,

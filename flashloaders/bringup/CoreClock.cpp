@@ -114,3 +114,18 @@ extern "C" uint32_t Zu_Clock_SetVariables(const ZuClockProfile* profile) {
     zu_delayFreqMhz = static_cast<uint8_t>((hz + 999999u) / 1000000u);
     return 0;
 }
+
+extern "C" uint32_t Zu_Clock_UpdateVariables(const ZuClockProfile* profile) {
+    if (profile->clockVariables != ZU_CLK_VARS_FIXED) {
+        return profile->clockVariables == ZU_CLK_VARS_COMPUTED ? Zu_Clock_SetVariables(profile) : 0;
+    }
+    // A fixed set would go on telling the frequency from before the retune.
+    Zu_SysClk_InitPathSourceTable();
+    uint32_t hz = 0;
+    const uint32_t result = Zu_Clock_CoreFrequency(profile, &hz);
+    if (result != 0) {
+        return result;
+    }
+    Zu_SetDelayClock(hz);
+    return 0;
+}

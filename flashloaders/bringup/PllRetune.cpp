@@ -80,7 +80,7 @@ extern "C" uint32_t Zu_Clock_RetunePath(const ZuClockProfile* profile, uint32_t 
         MoveRoot0(path);
     }
     // The core clock changed when root 0 runs from the retuned path.
-    return profile->clockVariables == ZU_CLK_VARS_COMPUTED ? Zu_Clock_SetVariables(profile) : 0;
+    return Zu_Clock_UpdateVariables(profile);
 }
 
 extern "C" uint32_t Zu_Clock_Retune(const ZuClockProfile* profile) {

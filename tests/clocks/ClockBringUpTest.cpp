@@ -107,11 +107,11 @@ const TreeCase TreeCases[] = {
      {64 * MHz, 350 * MHz, 80 * MHz, 350 * MHz, 16 * MHz, Fractional196, 64 * MHz, 8 * MHz},
      32 * MHz,
      {32000000, 0, 0, 32, 0, 1}},
-    // The same tree; its clock variables are the fixed 80 MHz set.
+    // The same tree; its fixed set of clock variables follows the retune to the 32 MHz core.
     {VelaramSmif0At64Plain,
      {64 * MHz, 350 * MHz, 80 * MHz, 350 * MHz, 16 * MHz, Fractional196, 64 * MHz, 8 * MHz},
      32 * MHz,
-     {80000000, 80000000, 80000, 80, 0x9C400000, 0}},
+     {32000000, 32000000, 32000, 32, 32000u * 32768u, 1}},
     {VelaramSmif0At66,
      {160 * MHz, 80 * MHz, Fractional196, Fractional196, Fractional196, 66 * MHz, 8 * MHz},
      160 * MHz,
