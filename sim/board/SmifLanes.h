@@ -19,8 +19,11 @@ struct Lane {
 
     unsigned BeatsPerByte() const { return shared || lines == 8 ? 1 : 8 / lines; }
     uint8_t Mask() const { return static_cast<uint8_t>(((1u << lines) - 1) << base); }
-    // Position in the byte of the bits carried by beat k.
+    // Position in the byte of the bits carried by beat k, and their mask.
     unsigned Position(unsigned k) const { return shared ? base : 8 - lines * (k + 1); }
+    uint8_t Bits(unsigned k) const {
+        return static_cast<uint8_t>(((1u << lines) - 1) << Position(k));
+    }
 };
 
 inline Lane SlotLane(uint32_t devControl, LineFormat format, bool shared) {

@@ -280,13 +280,14 @@ std::string SmifBlock::WindowTransaction(const std::vector<unsigned>& slots, uin
     lines.Release();
     transactions.back().closed = true;
     if (!write) {
-        bytes.assign(size, 0);
+        // Bits no slot reads come from lines nobody drives for them: high.
+        bytes.assign(size, 0xFF);
         for (const SlotRun& run : runs) {
             if (!shared && !run.primary) {
                 continue;
             }
             for (const SlotRun::DataBeat& d : run.data) {
-                bytes[d.byte] = static_cast<uint8_t>(bytes[d.byte] |
+                bytes[d.byte] = static_cast<uint8_t>((bytes[d.byte] & ~d.lane.Bits(d.k)) |
                                                      InBits(seen[d.clock][d.half], d.lane, d.k));
             }
         }

@@ -104,14 +104,17 @@ TEST(TarnelCommandLine, SmifFaultOptionsCountFromTheStart) {
     EXPECT_NE(full.output.find("failed with result 569"), std::string::npos) << full.output;
 }
 
-// A call that ends with a transaction still open (a refused receive after its command byte),
-// followed by the diagnostics that clear the logs, must not bring boardsim down.
+// A call that ends with a transaction still open (here Init, whose last read is refused after
+// its command went out), followed by the diagnostics that clear the logs, must not bring
+// boardsim down; the next call goes on in that transaction.
 TEST(TarnelCommandLine, DiagnosticsAfterAnOpenTransactionDoNotCrash) {
-    for (unsigned after : {41u, 42u, 43u, 44u}) {
+    for (unsigned after : {37u, 38u, 39u}) {
         const ProgramRun run =
-            Boardsim(ImagePath(Smif1Image.name) + " --diagnostics --fault smif-queue-full:" +
-                     std::to_string(after) + " init erase-sector:0x80000000 uninit");
-        EXPECT_TRUE(run.status == 0 || run.status == 1) << after << ": " << run.output;
+            Boardsim(ImagePath(XipImage.name) + " --diagnostics --fault smif-queue-full:" +
+                     std::to_string(after) + " init erase-sector:0x60000000 uninit");
+        EXPECT_EQ(run.status, 1) << after << ": " << run.output;
+        EXPECT_NE(run.output.find("init 0x60000000: failed with result 2"), std::string::npos)
+            << run.output;
         EXPECT_NE(run.output.find("uninit: 0"), std::string::npos) << run.output;
     }
 }
