@@ -444,11 +444,13 @@ uint64_t Board::NanosecondsNow() const {
     return executed * 1000000000ull / options.coreHz;
 }
 
+bool Board::ClockRootEnabled(unsigned block) const {
+    return (models.clocks.Register(SmifClockRootRegister(block)) & ClockRootEnable) != 0;
+}
+
 SmifSignals Board::Signals(unsigned block) const {
     SmifSignals signals;
     const SmifWiring& pins = *wiring[block & 1];
-    signals.clockRoot =
-        (models.clocks.Register(SmifClockRootRegister(block)) & ClockRootEnable) != 0;
     auto routed = [&](PinRef pin) {
         return models.hsiom.Routing(pin.port, pin.pin) == pins.routing;
     };

@@ -117,6 +117,7 @@ class Board : public InstructionClock, public TimeSource, public SmifEnvironment
 
     uint64_t InstructionsNow() const override { return executed; }
     uint64_t NanosecondsNow() const override;
+    bool ClockRootEnabled(unsigned block) const override;
     SmifSignals Signals(unsigned block) const override;
 
   private:

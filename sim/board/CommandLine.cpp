@@ -34,7 +34,7 @@ void PrintUsage() {
     std::fprintf(stderr,
                  "usage: boardsim IMAGE.elf [--load ADDR] [--budget N] [--memory %s]\n"
                  "                [--memory-size N] [--fault NAME]... [--diagnostics] CALL...\n"
-                 "Without --memory the memories of the board the image was built for.\n"
+                 "Without --memory: the memories of the board the image was built for.\n"
                  "calls:\n",
                  kinds.c_str());
     for (const CallKind& kind : CallKinds()) {

@@ -16,7 +16,10 @@ const std::vector<FaultKind> Kinds = {
     {"program-error", nullptr, "every page program fails (Tarnel: program error bit)",
      [](F& f, uint32_t) { return f.memory.programError = true; }},
     {"protect", "SECTOR", "erase and program of this memory sector fail",
-     [](F& f, uint32_t sector) { return f.memory.protectedSectors.insert(sector), true; }},
+     [](F& f, uint32_t sector) {
+         f.memory.protectedSectors.insert(sector);
+         return true;
+     }},
     {"config-ignored", nullptr, "Tarnel memories keep configuration register 1 on writes",
      [](F& f, uint32_t) { return f.configIgnored = true; }},
     {"smif-stall-tx", nullptr, "the SMIF data phase never takes transmit bytes",
@@ -24,7 +27,10 @@ const std::vector<FaultKind> Kinds = {
     {"smif-stall-rx", nullptr, "the SMIF data phase never delivers receive bytes",
      [](F& f, uint32_t) { return f.smif.stallReceive = true; }},
     {"smif-busy", nullptr, "the SMIF reports busy for ever",
-     [](F& f, uint32_t) { return f.smif.busyStateReads = ~0u, true; }},
+     [](F& f, uint32_t) {
+         f.smif.busyStateReads = ~0u;
+         return true;
+     }},
     {"smif-queue-full", "N", "after N command-queue entries the SMIF reports a full queue once",
      [](F& f, uint32_t n) {
          f.smif.commandQueueFullAfter = n;
@@ -32,7 +38,10 @@ const std::vector<FaultKind> Kinds = {
          return true;
      }},
     {"smif-busy-after-mode", "N", "after the N-th mode change the SMIF stays busy (N > 0)",
-     [](F& f, uint32_t n) { return n != 0 && (f.smif.busyAfterModeChanges = n, true); }},
+     [](F& f, uint32_t n) {
+         f.smif.busyAfterModeChanges = n;
+         return n != 0;
+     }},
     {"pll-no-lock", nullptr, "no PLL ever locks",
      [](F& f, uint32_t) { return f.clocks.pllNeverLocks = true; }},
     {"crystal-fail", nullptr, "the crystal oscillator never becomes ready",

@@ -182,7 +182,7 @@ SmifSignals SmifBlock::Signals() const {
 }
 
 bool SmifBlock::ClockRunning() {
-    if (Signals().clockRoot) {
+    if (!env || env->ClockRootEnabled(index)) {
         clockOffNoted = false;
         return true;
     }

@@ -82,6 +82,7 @@ struct SmifOptions {
 class SmifEnvironment {
   public:
     virtual ~SmifEnvironment() = default;
+    virtual bool ClockRootEnabled(unsigned block) const = 0;
     virtual SmifSignals Signals(unsigned block) const = 0;
 };
 

@@ -231,7 +231,7 @@ uint8_t SmifBlock::DriveIn(LineFormat format, BusSegment::Phase phase) {
         // At double data rate a byte of one beat shares its clock with the next byte.
         const unsigned perClock = format.ddr ? 2 : 1;
         const unsigned total = (beats + perClock - 1) / perClock * perClock;
-        uint8_t bytes[2] = {0, 0};
+        uint8_t bytes[2] = {0xFF, 0xFF};  // bits nobody reads come from undriven lines
         for (unsigned k = 0; k < total; k += perClock) {
             Beat pair[2];
             for (unsigned half = 0; half < perClock; ++half) {
@@ -246,8 +246,10 @@ uint8_t SmifBlock::DriveIn(LineFormat format, BusSegment::Phase phase) {
                 const unsigned beat = k + half;
                 for (unsigned slot = 0; slot < 2; ++slot) {
                     if (contributes(slot)) {
-                        bytes[beat / beats] = static_cast<uint8_t>(
-                            bytes[beat / beats] | InBits(seen[half], lanes[slot], beat % beats));
+                        const Lane& lane = lanes[slot];
+                        uint8_t& byte = bytes[beat / beats];
+                        byte = static_cast<uint8_t>((byte & ~lane.Bits(beat % beats)) |
+                                                    InBits(seen[half], lane, beat % beats));
                     }
                 }
             }

@@ -25,7 +25,6 @@ struct Beat {
 
 // What of a block's signals reaches the pins (checked at the start of each transaction).
 struct SmifSignals {
-    bool clockRoot = true;     // the block's clock root is enabled
     bool clock = true;         // the clock reaches its pin
     uint8_t selects = 3;       // selects that reach their pins
     uint8_t dataLines = 0xFF;  // data lines that reach their pins

@@ -80,7 +80,7 @@ std::string SmifBlock::WindowAccess(uint32_t address, uint32_t size, bool write,
     if (!MemoryMode()) {
         return what + " while the block is in command mode";
     }
-    if (!Signals().clockRoot) {
+    if (env && !env->ClockRootEnabled(index)) {
         return what + " while the block's clock root is disabled";
     }
     const std::vector<unsigned> slots = MatchSlots(address);
