@@ -25,6 +25,9 @@ XipDeviceRecord smifDevRecord = {0x6C, 0,          0x34,       1, 0,        1,
                                  1000, 0x60000000, 0xFC000000, 1, {0, 0, 0}};
 }
 
+// The region the memory-mode set-up maps is what the descriptor declares.
+static_assert(0u - 0xFC000000u == TARNEL_DEVICE_SIZE);
+
 FLASH_DEVICE = UniformFlashDevice({
     .name = "Orlanto VavaZedoDAV",
     .type = FLASH_DEV_ONCHIP,

@@ -76,14 +76,20 @@ int Finish(int result) {
     return result;
 }
 
+// The region memory mode maps (the window Init was given, rounded down to the region size):
+// the interface reads offset A of it at device address A / 2, so erase and program do too.
+uint32_t RegionBase(void) {
+    return smifDevRecord.windowAddress & smifDevRecord.regionMask;
+}
+
 bool InWindow(uint32_t adr, uint32_t size) {
-    const uint32_t offset = adr - smifDevRecord.windowAddress;
-    return adr >= smifDevRecord.windowAddress && offset < TARNEL_DEVICE_SIZE &&
+    const uint32_t offset = adr - RegionBase();
+    return adr >= RegionBase() && offset < TARNEL_DEVICE_SIZE &&
            size <= TARNEL_DEVICE_SIZE - offset;
 }
 
 uint32_t DeviceAddress(uint32_t adr) {
-    return (adr - smifDevRecord.windowAddress) / 2;
+    return (adr - RegionBase()) / 2;
 }
 
 int EraseSteps(bool chip, uint32_t adr) {

@@ -171,5 +171,19 @@ TEST_P(TarnelLargeRoundTrip, SectorBySectorAsAHostDoesIt) {
 INSTANTIATE_TEST_SUITE_P(Images, TarnelLargeRoundTrip, ::testing::ValuesIn(AllImages),
                          ImageName<::testing::TestParamInfo<TarnelImage>>);
 
+// The continuous-read image maps the 64 MiB region that holds the address Init was given:
+// erase and program reach the same memory cells as window reads there.
+TEST(TarnelXipWindow, InitAddressInsideTheRegion) {
+    TarnelBoard t(XipImage);
+    ASSERT_EQ(t.Call("Init", {0x60100000, 0, 0}), 0u);
+    ASSERT_EQ(t.Call("EraseSector", {0x60100000}), 0u);
+    ASSERT_EQ(t.Program(0x60100000, Pattern(PageSize, 14)), 0u);
+    EXPECT_EQ(t.Window(0x60100000, PageSize), Pattern(PageSize, 14));
+    const std::vector<uint8_t> data = Pattern(PageSize, 14);
+    EXPECT_EQ(t.memory(0).Contents()[0x80000], (data[0] & 0x0F) << 4 | (data[1] & 0x0F));
+    EXPECT_EQ(t.Call("EraseSector", {0x64000000}), 8u);
+    EXPECT_EQ(t.Call("EraseSector", {0x60000000}), 0u);
+}
+
 }  // namespace
 }  // namespace tarneltest
