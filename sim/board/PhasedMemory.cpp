@@ -1,6 +1,7 @@
 #include "sim/board/PhasedMemory.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "sim/board/LogTrim.h"
 
@@ -274,9 +275,9 @@ void PhasedMemory::Deselect() {
     }
     ReportLines();
     Finish();
-    TrimLog(log);
-    log.push_back(current);
     Released(current);
+    TrimLog(log);
+    log.push_back(std::move(current));
     phase = Phase::Idle;
 }
 

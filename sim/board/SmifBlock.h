@@ -139,7 +139,21 @@ class SmifBlock : public Peripheral {
     std::string WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes);
 
   private:
-    struct SlotRun;
+    // One slot's part of a memory-mode transaction, clock by clock, and where the bytes read
+    // come from.
+    struct SlotRun {
+        struct DataBeat {
+            size_t clock;
+            unsigned half;
+            uint32_t byte;
+            Lane lane;
+            unsigned k;
+        };
+        unsigned slot = 0;
+        bool primary = false;
+        std::vector<std::array<Beat, 2>> clocks;
+        std::vector<DataBeat> data;
+    };
 
     bool IsWindow(uint32_t address) const;
     bool BlockRead(BusAccess& access);
@@ -178,8 +192,8 @@ class SmifBlock : public Peripheral {
     std::vector<unsigned> MatchSlots(uint32_t address) const;
     std::string WindowTransaction(const std::vector<unsigned>& slots, uint32_t address,
                                   uint32_t size, bool write, std::vector<uint8_t>& bytes);
-    SlotRun BuildRun(unsigned slot, bool primary, bool shared, uint32_t address, uint32_t size,
-                     bool write, const std::vector<uint8_t>& bytes);
+    void BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared, uint32_t address,
+                  uint32_t size, bool write, const std::vector<uint8_t>& bytes);
     std::string FetchLine(const std::vector<unsigned>& slots, uint32_t lineAddress,
                           std::vector<uint8_t>& line);
 
@@ -206,6 +220,11 @@ class SmifBlock : public Peripheral {
     std::string lineError;
     unsigned txDrainCredit = 0;
     unsigned rxFillCredit = 0;
+
+    // Memory mode: each slot's sequence and the levels seen, kept from one transaction to the
+    // next so that their storage is reused.
+    std::vector<SlotRun> slotRuns;
+    std::vector<std::array<uint8_t, 2>> levelsSeen;
 
     std::array<std::map<uint32_t, std::vector<uint8_t>>, 2> caches;
     std::array<unsigned, 2> invalidations{};

@@ -35,21 +35,6 @@ using Clock = std::array<Beat, 2>;
 
 }  // namespace
 
-// One slot's part of a memory-mode transaction, clock by clock.
-struct SmifBlock::SlotRun {
-    struct DataBeat {
-        size_t clock;
-        unsigned half;
-        uint32_t byte;
-        Lane lane;
-        unsigned k;
-    };
-    unsigned slot = 0;
-    bool primary = false;
-    std::vector<Clock> clocks;
-    std::vector<DataBeat> data;  // where the bytes read come from
-};
-
 std::vector<unsigned> SmifBlock::MatchSlots(uint32_t address) const {
     auto maps = [&](unsigned slot) {
         const uint32_t at = Slot0 + slot * SlotStride;
@@ -146,9 +131,8 @@ std::string SmifBlock::FetchLine(const std::vector<unsigned>& slots, uint32_t li
     return WindowTransaction(slots, lineAddress, CacheLineSize, false, line);
 }
 
-SmifBlock::SlotRun SmifBlock::BuildRun(unsigned slot, bool primary, bool shared, uint32_t address,
-                                       uint32_t size, bool write,
-                                       const std::vector<uint8_t>& bytes) {
+void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared, uint32_t address,
+                         uint32_t size, bool write, const std::vector<uint8_t>& bytes) {
     const uint32_t at = Slot0 + slot * SlotStride;
     const uint32_t control = Peek(at + DevControl);
     const uint32_t addressControl = Peek(at + DevAddrControl);
@@ -160,56 +144,58 @@ SmifBlock::SlotRun SmifBlock::BuildRun(unsigned slot, bool primary, bool shared,
     const uint32_t dummy = Peek(at + (write ? WriteDummy : ReadDummy));
     const uint32_t data = Peek(at + (write ? WriteData : ReadData));
 
-    SlotRun run;
     run.slot = slot;
     run.primary = primary;
+    run.clocks.clear();
+    run.data.clear();
     using Phase = BusSegment::Phase;
-    // Beats of one phase, grouped into clocks (two to a clock at double data rate).
-    auto phase = [&](const std::vector<uint8_t>& values, LineFormat format, Phase what, bool in) {
+    // Beats of one phase (bytes out, or `count` bytes in when values is null), grouped into
+    // clocks: two to a clock at double data rate.
+    auto phase = [&](const uint8_t* values, size_t count, LineFormat format, Phase what) {
         const Lane lane = SlotLane(control, format, shared && format.width == 3);
-        std::vector<Beat> beats;
-        for (size_t i = 0; i < values.size(); ++i) {
+        bool half = false;
+        for (size_t i = 0; i < count; ++i) {
             for (unsigned k = 0; k < lane.BeatsPerByte(); ++k) {
-                if (in) {
-                    run.data.push_back({run.clocks.size() + beats.size() / (format.ddr ? 2 : 1),
-                                        format.ddr ? static_cast<unsigned>(beats.size() % 2) : 0,
+                const Beat beat = values ? OutBeat(values[i], lane, k) : InBeat(lane, k);
+                if (!values) {
+                    run.data.push_back({run.clocks.size() - (half ? 1 : 0), half ? 1u : 0u,
                                         static_cast<uint32_t>(i), lane, k});
                 }
-                beats.push_back(in ? InBeat(lane, k) : OutBeat(values[i], lane, k));
+                if (half) {
+                    run.clocks.back()[1] = beat;
+                } else {
+                    run.clocks.push_back({beat, format.ddr ? Beat() : beat});
+                }
+                half = format.ddr && !half;
             }
         }
-        for (size_t b = 0; b < beats.size(); b += format.ddr ? 2 : 1) {
-            const Beat second = !format.ddr            ? beats[b]
-                                : b + 1 < beats.size() ? beats[b + 1]
-                                                       : Beat();
-            run.clocks.push_back({beats[b], second});
-        }
-        if (primary && !values.empty() && !in) {
+        if (primary && values && count != 0) {
             auto& logged = Segment(BusSegment::Kind::Out, format, what).bytes;
-            logged.insert(logged.end(), values.begin(), values.end());
+            logged.insert(logged.end(), values, values + count);
         }
     };
-    std::vector<uint8_t> command;
+    uint8_t header[4];
+    size_t length = 0;
     if (Presence(cmd) >= 2) {
-        command.push_back(static_cast<uint8_t>(cmd >> 8));
+        header[length++] = static_cast<uint8_t>(cmd >> 8);
     }
     if (Presence(cmd) != 0) {
-        command.push_back(static_cast<uint8_t>(cmd));
+        header[length++] = static_cast<uint8_t>(cmd);
     }
-    phase(command, FormatOf(cmd), Phase::Command, false);
-    std::vector<uint8_t> addressBytes;
-    for (unsigned i = (addressControl & 7) + 1; i-- > 0;) {
-        addressBytes.push_back(static_cast<uint8_t>(device >> (8 * i)));
+    phase(header, length, FormatOf(cmd), Phase::Command);
+    length = 0;
+    for (unsigned i = std::min((addressControl & 7) + 1, 4u); i-- > 0;) {
+        header[length++] = static_cast<uint8_t>(device >> (8 * i));
     }
-    phase(addressBytes, FormatOf(addr), Phase::Address, false);
-    std::vector<uint8_t> modeBytes;
+    phase(header, length, FormatOf(addr), Phase::Address);
+    length = 0;
     if (Presence(mode) >= 2) {
-        modeBytes.push_back(static_cast<uint8_t>(mode >> 8));
+        header[length++] = static_cast<uint8_t>(mode >> 8);
     }
     if (Presence(mode) != 0) {
-        modeBytes.push_back(static_cast<uint8_t>(mode));
+        header[length++] = static_cast<uint8_t>(mode);
     }
-    phase(modeBytes, FormatOf(mode), Phase::Mode, false);
+    phase(header, length, FormatOf(mode), Phase::Mode);
     if (Presence(dummy) != 0) {
         const unsigned cycles = (dummy & 0x1F) + 1;
         run.clocks.insert(run.clocks.end(), cycles, Clock{});
@@ -217,8 +203,7 @@ SmifBlock::SlotRun SmifBlock::BuildRun(unsigned slot, bool primary, bool shared,
             Segment(BusSegment::Kind::Dummy, FormatOf(data), Phase::Dummy).cycles += cycles;
         }
     }
-    phase(write ? bytes : std::vector<uint8_t>(size), FormatOf(data), Phase::Data, !write);
-    return run;
+    phase(write ? bytes.data() : nullptr, write ? bytes.size() : size, FormatOf(data), Phase::Data);
 }
 
 std::string SmifBlock::WindowTransaction(const std::vector<unsigned>& slots, uint32_t address,
@@ -244,16 +229,18 @@ std::string SmifBlock::WindowTransaction(const std::vector<unsigned>& slots, uin
     TrimLog(transactions);
     transactions.push_back({select, true, address, false, {}});
     const bool shared = slots.size() == 2;
-    std::vector<SlotRun> runs;
+    std::vector<SlotRun>& runs = slotRuns;
+    runs.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
-        runs.push_back(BuildRun(slots[i], i == 0, shared, address, size, write, bytes));
+        BuildRun(runs[i], slots[i], i == 0, shared, address, size, write, bytes);
     }
     lines.Select(select, Signals());
     size_t total = 0;
     for (const SlotRun& run : runs) {
         total = std::max(total, run.clocks.size());
     }
-    std::vector<std::array<uint8_t, 2>> seen(total);
+    std::vector<std::array<uint8_t, 2>>& seen = levelsSeen;
+    seen.resize(total);
     bool differ = false;
     for (size_t c = 0; c < total; ++c) {
         Clock merged{};
