@@ -2,73 +2,35 @@
 
 namespace boardsim {
 
-namespace {
-
-constexpr LineFormat EightLinesDdr = {3, true};
-
-}  // namespace
-
-VelaBusLink::VelaBusLink(std::shared_ptr<VelaBusDevice> memory) : device(std::move(memory)) {}
-
-void VelaBusLink::CheckFormat(LineFormat format) {
-    if (!(format == EightLinesDdr) && !formatNoted) {
-        formatNoted = true;
-        Diagnose("driven as " + DescribeFormat(format) +
-                 ": a VelaBus memory knows only eight lines at double data rate (8D)");
-    }
-}
-
-void VelaBusLink::DropHalfClock() {
-    if (risingTaken) {
-        Diagnose("half a clock (one byte) before a change of direction: the byte is lost");
-        risingTaken = false;
-    }
-    fallingDue = false;
+VelaBusLink::VelaBusLink(std::shared_ptr<VelaBusDevice> memory) : device(std::move(memory)) {
+    device->SetTime([this] { return NanosecondsNow(); });
 }
 
 void VelaBusLink::Select() {
-    risingTaken = false;
-    fallingDue = false;
-    formatNoted = false;
+    partlyDrivenNoted = false;
     device->Select();
 }
 
-void VelaBusLink::Receive(uint8_t value, LineFormat format) {
-    CheckFormat(format);
-    fallingDue = false;
-    if (!risingTaken) {
-        risingTaken = true;
-        rising = value;
-        return;
+IoDrive VelaBusLink::Clock(const IoClock& in) {
+    if (in.driven != 0 && in.driven != 0xFF && !partlyDrivenNoted) {
+        // Lines nobody drives read high; the memory samples all eight all the same.
+        partlyDrivenNoted = true;
+        Diagnose("a clock with only some of the eight lines driven");
     }
-    risingTaken = false;
-    device->Clock({true, rising, value});
-}
-
-void VelaBusLink::Dummy(unsigned cycles, LineFormat format) {
-    CheckFormat(format);
-    DropHalfClock();
-    for (unsigned i = 0; i < cycles; ++i) {
-        device->Clock(VelaBusClockIn{});
+    const VelaBusClockOut out = device->Clock({in.driven != 0, in.rising, in.falling});
+    if (!out.driven) {
+        return {};
     }
-}
-
-uint8_t VelaBusLink::Send(LineFormat format) {
-    CheckFormat(format);
-    if (fallingDue) {
-        fallingDue = false;
-        return falling;
-    }
-    DropHalfClock();
-    const VelaBusClockOut out = device->Clock(VelaBusClockIn{});
-    fallingDue = true;
-    falling = out.driven ? out.falling : 0xFF;
-    return out.driven ? out.rising : 0xFF;
+    return {0xFF, out.rising, out.falling};
 }
 
 void VelaBusLink::Deselect() {
-    DropHalfClock();
     device->Deselect();
+    // What the memory noted becomes what the slot's memory noted.
+    for (const std::string& text : device->Diagnostics()) {
+        Diagnose(text);
+    }
+    device->ClearDiagnostics();
 }
 
 }  // namespace boardsim

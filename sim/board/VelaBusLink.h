@@ -1,7 +1,7 @@
-// A VelaBus memory behind a SMIF slot: the block's byte stream on eight lines at double data rate
-// turned into the memory's clocks. Two bytes make one clock (the first on the rising edge); a
-// dummy cycle is one clock nobody drives; a byte the memory sends is half of the clock it
-// answers.
+// A VelaBus memory behind a SMIF slot: its eight data lines (IO0..IO7) clock by clock. A clock
+// whose lines the controller drives carries two bytes (rising, then falling edge); what the
+// memory drives comes back the same way. What the memory notes is handed on as the link's
+// diagnostics at each release.
 #pragma once
 
 #include <memory>
@@ -15,24 +15,16 @@ class VelaBusLink : public SerialMemory {
   public:
     explicit VelaBusLink(std::shared_ptr<VelaBusDevice> device);
     std::string Name() const override { return device->Name(); }
+    unsigned IoLines() const override { return 8; }
     VelaBusDevice& Device() { return *device; }
 
     void Select() override;
-    void Receive(uint8_t value, LineFormat format) override;
-    void Dummy(unsigned cycles, LineFormat format) override;
-    uint8_t Send(LineFormat format) override;
+    IoDrive Clock(const IoClock& in) override;
     void Deselect() override;
 
   private:
-    void CheckFormat(LineFormat format);
-    void DropHalfClock();
-
     std::shared_ptr<VelaBusDevice> device;
-    bool risingTaken = false;  // a byte of the next clock is in `rising`
-    uint8_t rising = 0;
-    bool fallingDue = false;  // the memory's clock was answered, its falling byte is next
-    uint8_t falling = 0xFF;
-    bool formatNoted = false;
+    bool partlyDrivenNoted = false;
 };
 
 }  // namespace boardsim

@@ -35,6 +35,8 @@ class VelaRamRig : public boardtest::ImageBoard {
                         uint32_t loadOffset = 0, boardsim::ClockFaults clockFaults = {});
 
     boardsim::VelaRam& Ram() { return *ram_; }
+    // The memory as the slot sees it; it collects what the memory noted.
+    boardsim::VelaBusLink& Link() { return *link_; }
     boardsim::SmifBlock& Smif() { return board().Smif(facts_.block); }
     const ImageFacts& facts() const { return facts_; }
     uint32_t SlotRegister(uint32_t offset);  // slot 1 register, offset from the slot base
@@ -45,6 +47,7 @@ class VelaRamRig : public boardtest::ImageBoard {
   private:
     ImageFacts facts_;
     std::shared_ptr<boardsim::VelaRam> ram_;
+    std::shared_ptr<boardsim::VelaBusLink> link_;
 };
 
 }  // namespace velaramtest

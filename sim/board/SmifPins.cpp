@@ -1,0 +1,131 @@
+#include "sim/board/SmifPins.h"
+
+#include "sim/board/Clocks.h"
+
+namespace boardsim {
+
+namespace {
+
+constexpr PinRef P(uint8_t port, uint8_t pin) {
+    return {port, pin};
+}
+
+// Routing codes of the blocks' signals.
+constexpr uint8_t Smif0Routing = 0x17;
+constexpr uint8_t Smif1Routing = 0x1B;
+
+const SmifWiring Smif1Board = {
+    "Tarnel dual-quad board on SMIF1",
+    Smif1Routing,
+    P(27, 1),
+    {P(28, 2), P(28, 5)},
+    {P(28, 0), P(28, 3), P(26, 1), P(26, 2), P(26, 0), P(26, 3), P(28, 1), P(28, 4)}};
+
+const SmifWiring Smif0Board = {
+    "Tarnel dual-quad board on SMIF0",
+    Smif0Routing,
+    P(24, 1),
+    {P(24, 3), P(7, 0)},
+    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(7, 5), P(8, 0), P(8, 1), P(8, 2)}};
+
+const SmifWiring Smif0AlternateBoard = {
+    "Tarnel dual-quad board on SMIF0, second pin set",
+    Smif0Routing,
+    P(24, 1),
+    {P(24, 3), P(7, 3)},
+    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(8, 2), P(11, 0), P(11, 1), P(11, 2)}};
+
+const PinRef Smif1Data[8] = {P(28, 0), P(28, 3), P(26, 1), P(26, 2),
+                             P(26, 0), P(26, 3), P(28, 1), P(28, 4)};
+
+const SmifWiring VelaRamSmif1 = {"VelaRAM board on SMIF1", Smif1Routing, P(27, 1),
+                                 {P(28, 2), P(28, 5)},
+                                 {Smif1Data[0], Smif1Data[1], Smif1Data[2], Smif1Data[3],
+                                  Smif1Data[4], Smif1Data[5], Smif1Data[6], Smif1Data[7]},
+                                 10};
+const SmifWiring VelaRamSmif1At166 = {"VelaRAM board on SMIF1 at 166 MHz", Smif1Routing, P(27, 1),
+                                      {P(28, 2), P(28, 5)},
+                                      {Smif1Data[0], Smif1Data[1], Smif1Data[2], Smif1Data[3],
+                                       Smif1Data[4], Smif1Data[5], Smif1Data[6], Smif1Data[7]},
+                                      9};
+const SmifWiring VelaRamSmif0 = {
+    "VelaRAM board on SMIF0",
+    Smif0Routing,
+    P(24, 1),
+    {P(24, 3), P(7, 3)},
+    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(8, 2), P(11, 0), P(11, 1), P(11, 2)},
+    6};
+const SmifWiring VelaRamSmif0At64 = {
+    "VelaRAM board on SMIF0 at 64 MHz",
+    Smif0Routing,
+    P(24, 1),
+    {P(24, 3), P(24, 4)},
+    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(25, 4), P(25, 5), P(25, 6), P(25, 7)},
+    6};
+// This board routes SMIF0's signals with the code the others use for SMIF1.
+const SmifWiring VelaRamSmif0At66 = {
+    "VelaRAM board on SMIF0 at 66 MHz",
+    Smif1Routing,
+    P(9, 2),
+    {P(8, 1), P(8, 0)},
+    {P(9, 1), P(9, 0), P(8, 7), P(8, 6), P(8, 5), P(8, 4), P(8, 3), P(8, 2)},
+    5};
+const SmifWiring VelaRamSmif0Plain = {
+    "VelaRAM board on SMIF0, plain",
+    Smif0Routing,
+    P(7, 1),
+    {P(7, 3), P(7, 0)},
+    {P(7, 4), P(7, 5), P(8, 0), P(8, 1), P(8, 2), P(11, 0), P(11, 1), P(11, 2)},
+    6};
+
+}  // namespace
+
+const SmifWiring& VelaRamSmif1Board() {
+    return VelaRamSmif1;
+}
+const SmifWiring& VelaRamSmif1At166Board() {
+    return VelaRamSmif1At166;
+}
+const SmifWiring& VelaRamSmif0Board() {
+    return VelaRamSmif0;
+}
+const SmifWiring& VelaRamSmif0At64Board() {
+    return VelaRamSmif0At64;
+}
+const SmifWiring& VelaRamSmif0At66Board() {
+    return VelaRamSmif0At66;
+}
+const SmifWiring& VelaRamSmif0PlainBoard() {
+    return VelaRamSmif0Plain;
+}
+
+uint32_t SmifClockRootRegister(unsigned block, const SmifWiring& wiring) {
+    return wiring.clockRoot == 0xFF ? SmifClockRootRegister(block)
+                                    : clk::RootSelect + 4u * wiring.clockRoot;
+}
+
+unsigned SmifClockRoot(unsigned block) {
+    return block == 0 ? 6 : 9;
+}
+
+uint32_t SmifClockRootRegister(unsigned block) {
+    return clk::RootSelect + 4 * SmifClockRoot(block);
+}
+
+const SmifWiring& TarnelSmif1Board() {
+    return Smif1Board;
+}
+
+const SmifWiring& TarnelSmif0Board() {
+    return Smif0Board;
+}
+
+const SmifWiring& TarnelSmif0AlternateBoard() {
+    return Smif0AlternateBoard;
+}
+
+std::string PinText(PinRef pin) {
+    return "P" + std::to_string(pin.port) + "." + std::to_string(pin.pin);
+}
+
+}  // namespace boardsim
