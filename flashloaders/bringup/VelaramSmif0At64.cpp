@@ -23,8 +23,8 @@ constexpr ZuVelaRamBoard kBoard = {
     .controlKept = 0xFE08800E,
     .controlSet = 0x00706131,
     .mismatchCode = 0x94,
-    .end = ZU_VELARAM_END_WAIT_IDLE_FIRST | ZU_VELARAM_END_INVALIDATE |
-           ZU_VELARAM_END_MEMORY_MODE | ZU_VELARAM_END_RETURN,
+    .end = ZU_VELARAM_END_WAIT_IDLE_FIRST | ZU_VELARAM_END_INVALIDATE | ZU_VELARAM_END_MEMORY_MODE |
+           ZU_VELARAM_END_RETURN,
     .form = ZU_VELABUS_FORM_C,
     .blockReset = 0,
     .controlStyle = ZU_VELARAM_CONTROL_MASKED,

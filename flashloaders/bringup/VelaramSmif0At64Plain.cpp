@@ -48,9 +48,9 @@ ZuVelaBusDeviceConfig smifDevVBSramCfg = {
     .latencyCode = 0,
     .memoryKind = ZU_VB_KIND_RAM,
 };
-const ZuSmifPinRecord smifPortCfg[kPinCount] = {
-    Pin(7, 0), Pin(7, 1), Pin(7, 2), Pin(7, 3),  Pin(7, 4),  Pin(7, 5),
-    Pin(8, 0), Pin(8, 1), Pin(8, 2), Pin(11, 0), Pin(11, 1), Pin(11, 2)};
+const ZuSmifPinRecord smifPortCfg[kPinCount] = {Pin(7, 0), Pin(7, 1),  Pin(7, 2),  Pin(7, 3),
+                                                Pin(7, 4), Pin(7, 5),  Pin(8, 0),  Pin(8, 1),
+                                                Pin(8, 2), Pin(11, 0), Pin(11, 1), Pin(11, 2)};
 }
 
 IMAGE_ENTRY int Init(uint32_t adr, uint32_t clk, uint32_t fnc) {

@@ -46,9 +46,9 @@ ZuVelaBusDeviceConfig smifDevVBSramCfg = {
     .latencyCode = 15,
     .memoryKind = ZU_VB_KIND_RAM,
 };
-const ZuSmifPinRecord smifPortCfg[kPinCount] = {
-    Pin(9, 2), Pin(9, 3), Pin(8, 1), Pin(8, 0), Pin(9, 1), Pin(9, 0),
-    Pin(8, 7), Pin(8, 6), Pin(8, 5), Pin(8, 4), Pin(8, 3), Pin(8, 2)};
+const ZuSmifPinRecord smifPortCfg[kPinCount] = {Pin(9, 2), Pin(9, 3), Pin(8, 1), Pin(8, 0),
+                                                Pin(9, 1), Pin(9, 0), Pin(8, 7), Pin(8, 6),
+                                                Pin(8, 5), Pin(8, 4), Pin(8, 3), Pin(8, 2)};
 }
 
 IMAGE_ENTRY int Init(uint32_t adr, uint32_t clk, uint32_t fnc) {

@@ -40,9 +40,9 @@ ZuVelaBusDeviceConfig smifDevVBSramCfg = {
     .memoryKind = ZU_VB_KIND_RAM,
 };
 const ZuSmifPinRecord smifPortCfg[kPinCount] = {
-    Pin(27, 1),         Pin(27, 0, 0, 6), Pin(26, 4), Pin(28, 2, 27, 10), Pin(28, 5, 27, 10),
-    Pin(28, 0),         Pin(28, 3),       Pin(26, 1), Pin(26, 2),         Pin(26, 0),
-    Pin(26, 3),         Pin(28, 1),       Pin(28, 4)};
+    Pin(27, 1), Pin(27, 0, 0, 6), Pin(26, 4), Pin(28, 2, 27, 10), Pin(28, 5, 27, 10),
+    Pin(28, 0), Pin(28, 3),       Pin(26, 1), Pin(26, 2),         Pin(26, 0),
+    Pin(26, 3), Pin(28, 1),       Pin(28, 4)};
 }
 
 namespace {

@@ -17,9 +17,9 @@ constexpr ZuVelaRamInitBoard kBoard = {
     .cachesOffFirst = 1,
 };
 
-const ZuSmifPinRecord smifPortCfg[kPinCount] = {
-    Pin(24, 1), Pin(24, 2), Pin(24, 3), Pin(7, 3),  Pin(25, 0), Pin(25, 1),
-    Pin(25, 2), Pin(25, 3), Pin(8, 2),  Pin(11, 0), Pin(11, 1), Pin(11, 2)};
+const ZuSmifPinRecord smifPortCfg[kPinCount] = {Pin(24, 1), Pin(24, 2), Pin(24, 3), Pin(7, 3),
+                                                Pin(25, 0), Pin(25, 1), Pin(25, 2), Pin(25, 3),
+                                                Pin(8, 2),  Pin(11, 0), Pin(11, 1), Pin(11, 2)};
 
 // The ten-byte record of this image.
 const SmifBlockConfig smifConfig = {1, 6, 1, 0, 0, 0, 0, 0, 1, 0};
@@ -29,5 +29,6 @@ const SmifBlockConfig smifConfig = {1, 6, 1, 0, 0, 0, 0, 0, 1, 0};
 IMAGE_ENTRY int Init(uint32_t adr, uint32_t clk, uint32_t fnc) {
     (void)clk;
     (void)fnc;
-    return static_cast<int>(Zu_VelaRam_Initialise(adr, kBoard, smifPortCfg, kPinCount, &smifConfig));
+    return static_cast<int>(
+        Zu_VelaRam_Initialise(adr, kBoard, smifPortCfg, kPinCount, &smifConfig));
 }

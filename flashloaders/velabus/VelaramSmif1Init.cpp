@@ -22,13 +22,14 @@ constexpr ZuVelaRamInitBoard kBoard = {
 extern "C" {
 // Between the marker words of PrgData, with the clock variables.
 SmifBlockConfig smifConfig = {1, 6, 1, 0, 0, 0, 0, 0, 1, 0, 0};
-ZuSmifPinRecord smifPortCfg[kPinCount] = {
-    Pin(27, 1), Pin(26, 4), Pin(28, 2), Pin(28, 5), Pin(28, 0), Pin(28, 3),
-    Pin(26, 1), Pin(26, 2), Pin(26, 0), Pin(26, 3), Pin(28, 1), Pin(28, 4)};
+ZuSmifPinRecord smifPortCfg[kPinCount] = {Pin(27, 1), Pin(26, 4), Pin(28, 2), Pin(28, 5),
+                                          Pin(28, 0), Pin(28, 3), Pin(26, 1), Pin(26, 2),
+                                          Pin(26, 0), Pin(26, 3), Pin(28, 1), Pin(28, 4)};
 }
 
 IMAGE_ENTRY int Init(uint32_t adr, uint32_t clk, uint32_t fnc) {
     (void)clk;
     (void)fnc;
-    return static_cast<int>(Zu_VelaRam_Initialise(adr, kBoard, smifPortCfg, kPinCount, &smifConfig));
+    return static_cast<int>(
+        Zu_VelaRam_Initialise(adr, kBoard, smifPortCfg, kPinCount, &smifConfig));
 }

@@ -59,7 +59,9 @@ const BoardProfile Profiles[] = {
     {"velaram-smif1-166mhz-init", "velaram", {false, true}, {nullptr, &VelaRamSmif1At166Board()}},
     {"velaram-smif0-64mhz-init", "velaram", {true, false}, {&VelaRamSmif0At64Board(), nullptr}},
     {"velaram-smif0-66mhz-init", "velaram", {true, false}, {&VelaRamSmif0At66Board(), nullptr}},
-    {"velaram-smif0-64mhz-plain-init", "velaram", {true, false},
+    {"velaram-smif0-64mhz-plain-init",
+     "velaram",
+     {true, false},
      {&VelaRamSmif0PlainBoard(), nullptr}},
 };
 

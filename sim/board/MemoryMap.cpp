@@ -37,8 +37,8 @@ Peripheral& InterruptController(BoardModels& m) {
 
 const MapRegion Table[] = {
     {"watchdog", wdt::Base, Page, Wdt},
-    {"pin routing", gpio::HsiomBase, gpio::PortCount * gpio::HsiomStride, PinRouting},
-    {"GPIO ports", gpio::PortBase, gpio::PortCount * gpio::PortStride, Gpio},
+    {"pin routing", gpio::HsiomBase, gpio::PortCount* gpio::HsiomStride, PinRouting},
+    {"GPIO ports", gpio::PortBase, gpio::PortCount* gpio::PortStride, Gpio},
     {"SMIF0 registers", smif::Smif0Base, smif::BlockSize, Smif0},
     {"SMIF1 registers", smif::Smif1Base, smif::BlockSize, Smif1},
     {"SMIF0 memory window", smif::Smif0Window, smif::WindowSize, Smif0},

@@ -38,12 +38,16 @@ const SmifWiring Smif0AlternateBoard = {
 const PinRef Smif1Data[8] = {P(28, 0), P(28, 3), P(26, 1), P(26, 2),
                              P(26, 0), P(26, 3), P(28, 1), P(28, 4)};
 
-const SmifWiring VelaRamSmif1 = {"VelaRAM board on SMIF1", Smif1Routing, P(27, 1),
+const SmifWiring VelaRamSmif1 = {"VelaRAM board on SMIF1",
+                                 Smif1Routing,
+                                 P(27, 1),
                                  {P(28, 2), P(28, 5)},
                                  {Smif1Data[0], Smif1Data[1], Smif1Data[2], Smif1Data[3],
                                   Smif1Data[4], Smif1Data[5], Smif1Data[6], Smif1Data[7]},
                                  10};
-const SmifWiring VelaRamSmif1At166 = {"VelaRAM board on SMIF1 at 166 MHz", Smif1Routing, P(27, 1),
+const SmifWiring VelaRamSmif1At166 = {"VelaRAM board on SMIF1 at 166 MHz",
+                                      Smif1Routing,
+                                      P(27, 1),
                                       {P(28, 2), P(28, 5)},
                                       {Smif1Data[0], Smif1Data[1], Smif1Data[2], Smif1Data[3],
                                        Smif1Data[4], Smif1Data[5], Smif1Data[6], Smif1Data[7]},

@@ -199,7 +199,8 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
         uint8_t commandAddress[1 + VelaBusAddressBytes] = {static_cast<uint8_t>(cmd)};
         const uint64_t word = VelaBusAddressWord(device / 2);
         for (unsigned i = 0; i < VelaBusAddressBytes; ++i) {
-            commandAddress[1 + i] = static_cast<uint8_t>(word >> (8 * (VelaBusAddressBytes - 1 - i)));
+            commandAddress[1 + i] =
+                static_cast<uint8_t>(word >> (8 * (VelaBusAddressBytes - 1 - i)));
         }
         phase(commandAddress, sizeof commandAddress, FormatOf(cmd), Phase::Command);
     } else {
@@ -389,9 +390,9 @@ std::string SmifBlock::WriteWindow(uint32_t address, const std::vector<uint8_t>&
     std::copy(bytes.begin(), bytes.end(), words.begin() + (address - first));
     for (uint32_t at = first; at < end;) {
         const uint32_t chunk = std::min(end - at, CacheLineSize - (at % CacheLineSize));
-        std::string error = WritePiece(
-            at, std::vector<uint8_t>(words.begin() + (at - first),
-                                     words.begin() + (at - first + chunk)));
+        std::string error =
+            WritePiece(at, std::vector<uint8_t>(words.begin() + (at - first),
+                                                words.begin() + (at - first + chunk)));
         if (!error.empty()) {
             return error;
         }

@@ -22,7 +22,9 @@ std::string Hex(uint32_t value) {
 }  // namespace
 
 VelaRam::VelaRam(VelaRamOptions ramOptions)
-    : options(ramOptions), words(ramOptions.size / 2, 0), cr0(ramOptions.cr0),
+    : options(ramOptions),
+      words(ramOptions.size / 2, 0),
+      cr0(ramOptions.cr0),
       cr1(ramOptions.cr1) {}
 
 std::vector<uint8_t> VelaRam::Bytes(uint32_t byteAddress, uint32_t count) const {
@@ -96,7 +98,8 @@ void VelaRam::WriteWord(const VelaBusAccess& access, uint32_t wordAddress, uint1
 
 void VelaRam::WriteRegister(uint32_t wordAddress, uint16_t value) {
     if (options.configIgnored) {
-        Diagnose("register write of " + Hex(value) + " to " + Hex(wordAddress) + " ignored (fault)");
+        Diagnose("register write of " + Hex(value) + " to " + Hex(wordAddress) +
+                 " ignored (fault)");
         return;
     }
     if (wordAddress == Cr0Address) {

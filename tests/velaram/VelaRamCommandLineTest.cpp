@@ -13,7 +13,6 @@
 namespace velaramtest {
 namespace {
 
-
 using boardtest::ImagePath;
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -30,13 +29,13 @@ TEST_P(CommandLine, LoadsAFileThroughTheWindowAndDumpsItBack) {
     std::vector<uint8_t> data = boardtest::Pattern(3001, 7);
     const std::string in = dir.Path("in.bin");
     const std::string out = dir.Path("out.bin");
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                              static_cast<std::streamsize>(data.size()));
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
     char address[16];
     std::snprintf(address, sizeof address, "0x%08X", facts.window + 0x4001);
-    const ProgramRun run =
-        Boardsim(ImagePath(facts.name) + " init load:" + address + ":" + in + " dump:" + address +
-                 ":3001:" + out);
+    const ProgramRun run = Boardsim(ImagePath(facts.name) + " init load:" + address + ":" + in +
+                                    " dump:" + address + ":3001:" + out);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("breakpoint at"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("R0 = 0 (0x0)"), std::string::npos) << run.output;
@@ -47,21 +46,19 @@ INSTANTIATE_TEST_SUITE_P(Images, CommandLine, ::testing::ValuesIn(Images()),
                          boardtest::ImageCaseName<::testing::TestParamInfo<ImageFacts>>);
 
 TEST(VelaRamCommandLine, ResumeGoesOnFromTheHalt) {
-    const ProgramRun run =
-        Boardsim(ImagePath("velaram-smif0-64mhz-init") + " init resume resume");
+    const ProgramRun run = Boardsim(ImagePath("velaram-smif0-64mhz-init") + " init resume resume");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("resume: breakpoint at"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("resume: 0 ("), std::string::npos) << run.output;
 
-    const ProgramRun mismatch = Boardsim(ImagePath("velaram-smif0-66mhz-init") +
-                                                    " --fault config-ignored init resume");
+    const ProgramRun mismatch =
+        Boardsim(ImagePath("velaram-smif0-66mhz-init") + " --fault config-ignored init resume");
     EXPECT_EQ(mismatch.status, 1);
     EXPECT_NE(mismatch.output.find("R0 = 149 (0x95)"), std::string::npos) << mismatch.output;
 
     const ProgramRun noHalt = Boardsim(ImagePath("velaram-smif0-init") + " resume");
     EXPECT_EQ(noHalt.status, 1);
-    EXPECT_NE(noHalt.output.find("not halted at a breakpoint"), std::string::npos)
-        << noHalt.output;
+    EXPECT_NE(noHalt.output.find("not halted at a breakpoint"), std::string::npos) << noHalt.output;
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ TEST(VelaRamRegisterAccess, InitialiserSwitchesTheCommandBytesAndRestoresThem) {
 TEST(VelaRamRegisterAccess, BoardImageChecksCr0WithALinearRead) {
     VelaRamRig rig("velaram-smif1-166mhz-init");
     ASSERT_EQ(rig.Start().r0, 0u);
-    const std::vector<uint32_t> expected = {0x00020004, 0x40070060, 0x80020004, 0x40070020,
-                                            0x400700E0, 0x400700A0};
+    const std::vector<uint32_t> expected = {0x00020004, 0x40070060, 0x80020004,
+                                            0x40070020, 0x400700E0, 0x400700A0};
     EXPECT_EQ(CommandWordWrites(rig), expected);
     EXPECT_EQ(rig.Smif().Peek(DelayLine), 0x80A00630u);
     EXPECT_EQ(rig.SlotRegister(DevSlot28), 3u << 24);
@@ -121,9 +121,15 @@ TEST(VelaRamDelayLine, BandEdges) {
         uint32_t hz;
         uint32_t band;
     } cases[] = {
-        {159999999, ZU_SMIF_NO_BAND}, {160000000, 0}, {180000000, 0},
-        {180000001, 1},               {266000000, 1}, {266000001, 2},
-        {333000000, 2},               {400000000, 3}, {400000001, ZU_SMIF_NO_BAND},
+        {159999999, ZU_SMIF_NO_BAND},
+        {160000000, 0},
+        {180000000, 0},
+        {180000001, 1},
+        {266000000, 1},
+        {266000001, 2},
+        {333000000, 2},
+        {400000000, 3},
+        {400000001, ZU_SMIF_NO_BAND},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rig.CallLocal("Zu_SMIF_DelayLineBand", {c.hz}), c.band) << c.hz;

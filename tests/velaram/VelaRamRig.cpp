@@ -33,8 +33,8 @@ const std::vector<ImageFacts>& Images() {
          0x80000002, 0x40070020, 0x80020002, 0x80706131, 6, 64000000, true},
         {"velaram-smif0-66mhz-init", 0, 0, 0x1C000000, 0x8FFF, false, 0x80000001, 0x400700A0,
          0x80000002, 0x40070020, 0x80020002, 0x80706131, 5, 66000000, true},
-        {"velaram-smif0-64mhz-plain-init", 0, 0, 0x64000000, 0xFF0C, true, 0xC3E88001,
-         0x40070080, 0x80000003, 0x40070000, 0x80020003, 0x80006131, 6, 64000000, true},
+        {"velaram-smif0-64mhz-plain-init", 0, 0, 0x64000000, 0xFF0C, true, 0xC3E88001, 0x40070080,
+         0x80000003, 0x40070000, 0x80020003, 0x80006131, 6, 64000000, true},
     };
     return images;
 }
@@ -49,8 +49,8 @@ const ImageFacts& Facts(const std::string& name) {
     return Images().front();
 }
 
-VelaRamRig::VelaRamRig(const std::string& image, boardsim::VelaRamOptions ram,
-                       uint32_t loadOffset, boardsim::ClockFaults clockFaults)
+VelaRamRig::VelaRamRig(const std::string& image, boardsim::VelaRamOptions ram, uint32_t loadOffset,
+                       boardsim::ClockFaults clockFaults)
     : ImageBoard(image, loadOffset, 100000000, OptionsFor(image, std::move(clockFaults))),
       facts_(Facts(image)),
       ram_(std::make_shared<boardsim::VelaRam>(ram)),
