@@ -102,6 +102,12 @@ TEST(VelaRamRegisterAccess, BoardImageChecksCr0WithALinearRead) {
                                             0x40070020, 0x400700E0, 0x400700A0};
     EXPECT_EQ(CommandWordWrites(rig), expected);
     EXPECT_EQ(rig.Smif().Peek(DelayLine), 0x80A00630u);
+    // SMIF_CONTROL as set up after the block reset, before the enable bit.
+    bool controlSetUp = false;
+    for (const auto& write : rig.Smif().RegisterWrites()) {
+        controlSetUp = controlSetUp || (write.offset == Control && write.value == 0x00700301);
+    }
+    EXPECT_TRUE(controlSetUp);
     EXPECT_EQ(rig.SlotRegister(DevSlot28), 3u << 24);
     // Both caches on, bit 30 too, at the end.
     EXPECT_EQ(rig.Smif().Peek(CacheAControl), 0xC0000000u);
