@@ -1,7 +1,5 @@
 #include "apps/console/Dispatch.h"
 
-#include <strings.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "apps/console/LeTestCommands.h"
 #include "apps/console/RfTestCommands.h"
 #include "apps/console/UsageTexts.h"
+#include "platform/TextCompare.h"
 
 namespace {
 
@@ -145,7 +144,7 @@ CommandResult RunSetTxFrequencyArm(const Arguments& args, PortParameters paramet
 }
 
 bool IsWord(const Arguments& args, int index, const char* word) {
-    return strcasecmp(args.Text(index), word) == 0;
+    return platform::EqualIgnoringCase(args.Text(index), word);
 }
 
 // Takes a baud-rate text into the parameters; a text that does not fit is refused.
@@ -227,7 +226,7 @@ const CommandEntry kCommands[] = {
 
 const CommandEntry* FindCommand(const char* word) {
     for (const CommandEntry& entry : kCommands) {
-        if (strcasecmp(entry.word, word) == 0) {
+        if (platform::EqualIgnoringCase(entry.word, word)) {
             return &entry;
         }
     }
