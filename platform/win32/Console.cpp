@@ -1,0 +1,50 @@
+#include "platform/Console.h"
+
+#include <conio.h>
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+// Redirected input: bytes waiting in a pipe count as a press, and so does its end, since no
+// key can come any more. Any other failure to look into the pipe tells nothing.
+bool PipeHasInputOrEnded(HANDLE input) {
+    DWORD available = 0;
+    if (PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) != 0) {
+        return available != 0;
+    }
+    return GetLastError() == ERROR_BROKEN_PIPE;
+}
+
+}  // namespace
+
+// A console needs no mode change: the runtime's key test sees single keys without Enter.
+CKeyPressWatcher::CKeyPressWatcher() = default;
+
+CKeyPressWatcher::~CKeyPressWatcher() = default;
+
+// A console is asked for a key without taking it out. Input redirected from elsewhere follows
+// the same rule as on other systems: waiting input or its end counts as a press.
+bool CKeyPressWatcher::KeyPressWaiting() const {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+        return true;  // no standard input at all
+    }
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode) != 0) {
+        return _kbhit() != 0;
+    }
+    switch (GetFileType(input)) {
+        case FILE_TYPE_PIPE:
+            return PipeHasInputOrEnded(input);
+        case FILE_TYPE_DISK:
+            return true;  // a file always has input or its end
+        case FILE_TYPE_CHAR:
+            return true;  // a device that is not a console, such as NUL, gives only its end
+        default:
+            return false;
+    }
+}
+
+}  // namespace platform
