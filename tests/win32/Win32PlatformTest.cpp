@@ -1,5 +1,6 @@
 // The Windows platform layer on its own: events, threads, port names, the device control block
 // and text comparison, run under Wine.
+#include "platform/Console.h"
 #include "platform/Event.h"
 #include "platform/SerialPort.h"
 #include "platform/TextCompare.h"
@@ -161,6 +162,59 @@ TEST(Win32DeviceControlBlock, SettingsMapFieldByField) {
     EXPECT_EQ(back.evtChar, settings.evtChar);
     EXPECT_EQ(back.xonLim, settings.xonLim);
     EXPECT_EQ(back.xoffLim, settings.xoffLim);
+}
+
+// Standard input taken from elsewhere than a console: the test puts a pipe, the null device, a
+// file or nothing in its place. (A key typed at a console is the runtime's key test, which Wine
+// cannot show without a console window.)
+class Win32KeyPress : public testing::Test {
+  protected:
+    void SetUp() override { saved = GetStdHandle(STD_INPUT_HANDLE); }
+    void TearDown() override { SetStdHandle(STD_INPUT_HANDLE, saved); }
+
+    bool PressWaitingWithInput(HANDLE input) {
+        SetStdHandle(STD_INPUT_HANDLE, input);
+        return platform::CKeyPressWatcher().KeyPressWaiting();
+    }
+
+    HANDLE saved = nullptr;
+};
+
+TEST_F(Win32KeyPress, PipeCountsWhenInputWaitsOrHasEnded) {
+    HANDLE reader = nullptr;
+    HANDLE writer = nullptr;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+    EXPECT_FALSE(PressWaitingWithInput(reader));
+    DWORD moved = 0;
+    ASSERT_TRUE(WriteFile(writer, "x", 1, &moved, nullptr));
+    EXPECT_TRUE(PressWaitingWithInput(reader));
+    EXPECT_TRUE(PressWaitingWithInput(reader));  // looked at, not taken out
+    char key = 0;
+    ASSERT_TRUE(ReadFile(reader, &key, 1, &moved, nullptr));
+    EXPECT_FALSE(PressWaitingWithInput(reader));
+    CloseHandle(writer);
+    EXPECT_TRUE(PressWaitingWithInput(reader));  // no key can come any more
+    CloseHandle(reader);
+}
+
+TEST_F(Win32KeyPress, NullDeviceFileAndNoInputCount) {
+    HANDLE null = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(null, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(PressWaitingWithInput(null));
+    CloseHandle(null);
+
+    wchar_t folder[MAX_PATH];
+    wchar_t path[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+    ASSERT_NE(GetTempFileNameW(folder, L"dov", 0, path), 0u);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(PressWaitingWithInput(file));
+    CloseHandle(file);
+
+    EXPECT_TRUE(PressWaitingWithInput(nullptr));
 }
 
 TEST(Win32Text, CommandWordsCompareWithoutCase) {

@@ -70,9 +70,10 @@ TEST(WineCommands, LeReceiverTestThenEndCountsPackets) {
     EXPECT_EQ(controller.rig.StopAndReadLog(), kBaud + "01 1D 20 01 13\n01 1F 20 00\n");
 }
 
-// Without a console Wine's key test never sees a key, so only the end of input can stop the test
-// here; a key typed at a console is left to real Windows. The loop itself is shared with the
-// Linux build, whose tests stop it with keys on a terminal and with input on a pipe.
+// Wine's key test sees no key without a console window, and Wine cannot look into a Linux pipe:
+// here the end of input (the null device) stops the test. How Windows pipes and files count is
+// tested in win32_platform_tests; the loop itself is shared with the Linux build, whose tests stop
+// it with keys on a terminal and with input on a pipe.
 TEST(WineRxTest, EndOfInputStopsAfterTheFirstReportAndResets) {
     WineController controller({"--report-interval", "50", "--report-limit", "1"});
     const DovrelRun run = RunWineDovrel(
