@@ -270,18 +270,17 @@ SerialIoResult CWin32SerialPort::Read(uint8_t* buffer, uint32_t capacity, uint32
                     break;
             }
         }
-        if (!requests->commEvent.IsPending()) {
-            if (!StartCommEventWait()) {
-                return SerialIoResult::Failed;
-            }
-            if (!requests->commEvent.IsPending()) {
-                continue;  // an event was there at once: wait for the next one
-            }
+        if (!requests->commEvent.IsPending() && !StartCommEventWait()) {
+            return SerialIoResult::Failed;
         }
-        // Bytes first: a chunk that arrived together with the stop request is still delivered.
-        HANDLE waits[3] = {requests->read.Event(), requests->commEvent.Event(),
-                           stopEvent.GetImpl().handle};
-        DWORD woken = WaitForMultipleObjects(3, waits, FALSE, RemainingMs(start, timeoutMs));
+        // Bytes first, then the stop request, then line events. A line event that was there at
+        // once is not waited for: the others are looked at, and the next pass waits for the next
+        // event.
+        const bool lineWait = requests->commEvent.IsPending();
+        const DWORD left = RemainingMs(start, timeoutMs);
+        HANDLE waits[3] = {requests->read.Event(), stopEvent.GetImpl().handle,
+                           requests->commEvent.Event()};
+        DWORD woken = WaitForMultipleObjects(lineWait ? 3 : 2, waits, FALSE, lineWait ? left : 0);
         DWORD got = 0;
         switch (woken) {
             case WAIT_OBJECT_0:
@@ -296,15 +295,21 @@ SerialIoResult CWin32SerialPort::Read(uint8_t* buffer, uint32_t capacity, uint32
                 }
                 break;  // aborted by a purge: start another read
             case WAIT_OBJECT_0 + 1:
+                return SerialIoResult::Stopped;
+            case WAIT_OBJECT_0 + 2:
                 if (!requests->commEvent.Finish(port, &got) &&
                     GetLastError() != ERROR_OPERATION_ABORTED) {
                     return SerialIoResult::Failed;
                 }
+                if (RemainingMs(start, timeoutMs) == 0) {
+                    return SerialIoResult::TimedOut;
+                }
                 break;
-            case WAIT_OBJECT_0 + 2:
-                return SerialIoResult::Stopped;
             case WAIT_TIMEOUT:
-                return SerialIoResult::TimedOut;
+                if (lineWait || left == 0) {
+                    return SerialIoResult::TimedOut;
+                }
+                break;
             default:
                 // A failed wait: pause so that a caller that comes straight back does not spin.
                 Sleep(1);
