@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace platform {
@@ -52,6 +53,10 @@ void InstallRestoreHandlers() {
 }
 
 }  // namespace
+
+bool StreamStandardOutput() {
+    return std::setvbuf(stdout, nullptr, _IOLBF, 0) == 0;
+}
 
 CKeyPressWatcher::CKeyPressWatcher() {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_savedMode) != 0) {

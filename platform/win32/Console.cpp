@@ -3,6 +3,8 @@
 #include <conio.h>
 #include <windows.h>
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -18,6 +20,12 @@ bool PipeHasInputOrEnded(HANDLE input) {
 }
 
 }  // namespace
+
+// The runtime's _IOLBF buffers fully and holds a pipe's output back until exit; without a
+// buffer each printf reaches the pipe at once.
+bool StreamStandardOutput() {
+    return std::setvbuf(stdout, nullptr, _IONBF, 0) == 0;
+}
 
 // A console needs no mode change: the runtime's key test sees single keys without Enter.
 CKeyPressWatcher::CKeyPressWatcher() = default;

@@ -217,6 +217,13 @@ TEST_F(Win32KeyPress, NullDeviceFileAndNoInputCount) {
     EXPECT_TRUE(PressWaitingWithInput(nullptr));
 }
 
+// Wine's runtime passes a pipe's output on as it comes whatever the buffering; Windows' runtime
+// holds it back in a full buffer unless standard output has none.
+TEST(Win32Console, StandardOutputHasNoBufferToHoldBack) {
+    EXPECT_TRUE(platform::StreamStandardOutput());
+    EXPECT_NE(stdout->_flag & _IONBF, 0);
+}
+
 TEST(Win32Text, CommandWordsCompareWithoutCase) {
     EXPECT_TRUE(platform::EqualIgnoringCase("le_test_end", "LE_Test_END"));
     EXPECT_TRUE(platform::EqualIgnoringCase("NONE", "none"));
