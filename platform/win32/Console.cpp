@@ -3,6 +3,7 @@
 #include <conio.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace platform {
@@ -17,6 +18,24 @@ bool PipeHasInputOrEnded(HANDLE input) {
         return available != 0;
     }
     return GetLastError() == ERROR_BROKEN_PIPE;
+}
+
+constexpr DWORD kNoStopRequest = 0xFFFFFFFF;
+
+// A CStopSignals exists, and the console event that asked to stop. The handler runs on a thread
+// of its own.
+std::atomic<bool> g_stopWanted{false};
+std::atomic<DWORD> g_stopEvent{kNoStopRequest};
+
+// Ctrl+C and Ctrl+Break: the first is a stop request, a later one ends the process at once (the
+// default handling). Closing the console window, logging off and shutting down end the process
+// whatever a handler answers, so they are left to the default.
+BOOL WINAPI OnConsoleControl(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) {
+        return FALSE;
+    }
+    DWORD none = kNoStopRequest;
+    return g_stopWanted.load() && g_stopEvent.compare_exchange_strong(none, type) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -53,6 +72,28 @@ bool CKeyPressWatcher::KeyPressWaiting() const {
         default:
             return false;
     }
+}
+
+// A console's Ctrl+C that the starter switched off (a process started in a new group) stays off:
+// the system then calls no handler for it.
+CStopSignals::CStopSignals() {
+    g_stopEvent.store(kNoStopRequest);
+    g_stopWanted.store(true);
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+// After a stop request the process ends as Ctrl+C would have ended it, with the same exit code.
+CStopSignals::~CStopSignals() {
+    g_stopWanted.store(false);
+    SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+    if (StopRequested()) {
+        std::fflush(stdout);
+        ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    }
+}
+
+bool CStopSignals::StopRequested() const {
+    return g_stopEvent.load() != kNoStopRequest;
 }
 
 }  // namespace platform

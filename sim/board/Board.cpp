@@ -132,7 +132,7 @@ Board::Board(BoardOptions boardOptions)
     : options(std::move(boardOptions)),
       hooks(std::make_unique<Hooks>()),
       systick(*this),
-      clocks(options.clocks) {
+      clocks(*this, options.clocks) {
     smif[0] = std::make_unique<SmifBlock>(0, smif::Smif0Base, smif::Smif0Window);
     smif[1] = std::make_unique<SmifBlock>(1, smif::Smif1Base, smif::Smif1Window);
     for (auto& block : smif) {
@@ -143,8 +143,10 @@ Board::Board(BoardOptions boardOptions)
     bus.Claim(gpio::HsiomBase, gpio::PortCount * gpio::HsiomStride, hsiom);
     bus.Claim(wdt::Base, PageSize, watchdog);
     bus.Claim(systick::Base, 0x10, systick);
-    bus.Claim(0x40260000, 0x2000, clocks);
-    bus.Claim(clk::WatchCrystalControl, PageSize, clocks);
+    for (const auto& [begin, size] : clocks.Ranges()) {
+        bus.Claim(begin, size, clocks);
+    }
+    bus.Claim(nvic::Base, nvic::Size, nvic);
 
     if ((options.ramBase | options.ramSize | options.stackSize) % PageSize != 0 ||
         options.stackSize + GuardSize >= options.ramSize) {

@@ -11,6 +11,7 @@
 #include "sim/board/Bus.h"
 #include "sim/board/Clocks.h"
 #include "sim/board/ElfImage.h"
+#include "sim/board/Nvic.h"
 #include "sim/board/Pins.h"
 #include "sim/board/SerialMemory.h"
 #include "sim/board/SmifBlock.h"
@@ -105,6 +106,7 @@ class Board : public InstructionClock {
     Watchdog& Wdt() { return watchdog; }
     SysTick& Tick() { return systick; }
     Clocks& Clock() { return clocks; }
+    Nvic& InterruptController() { return nvic; }
     Bus& MemoryMap() { return bus; }
 
     uint64_t InstructionsNow() const override { return executed; }
@@ -129,6 +131,7 @@ class Board : public InstructionClock {
     Watchdog watchdog;
     SysTick systick;
     Clocks clocks;
+    Nvic nvic;
 
     std::vector<ElfSymbol> symbols;
     uint32_t loadAddress = 0;

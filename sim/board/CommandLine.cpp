@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "sim/board/Board.h"
 #include "sim/board/FlashDevice.h"
@@ -20,12 +21,14 @@ constexpr unsigned MaxHalts = 16;
 
 const char* const Usage =
     "usage: boardsim IMAGE.elf [--load ADDR] [--budget N] [--memory simple|tarnel-dq]\n"
-    "                [--memory-size N] [--fault NAME]... [--diagnostics] CALL...\n"
+    "                [--memory-size N] [--clocks five-large|two-large|one-large]\n"
+    "                [--fault NAME]... [--diagnostics] CALL...\n"
     "calls:  init[:ADR]  uninit  erase-sector:ADR  erase-chip  program:ADR:FILE\n"
-    "        verify:ADR:FILE  dump:ADR:LEN:FILE\n"
+    "        verify:ADR:FILE  dump:ADR:LEN:FILE  clocks\n"
     "faults: stuck-busy  protect:SECTOR  smif-stall-tx  smif-stall-rx  smif-busy\n"
-    "        smif-queue-full:ENTRIES  smif-busy-after-mode:CHANGES  pll-no-lock  crystal-fail\n"
-    "        tarnel-dq only: erase-error  program-error  config-ignored\n";
+    "        smif-queue-full:ENTRIES  smif-busy-after-mode:CHANGES\n"
+    "        tarnel-dq only: erase-error  program-error  config-ignored\n"
+    "        clock model: ";
 
 std::string Hex(uint32_t value) {
     char text[16];
@@ -66,7 +69,8 @@ struct Settings {
     bool tarnel = false;  // two Tarnel memories in dual-quad on each block
     TarnelFlashOptions tarnelMemory;
     SmifOptions smif;
-    ClockOptions clocks = FiveLargePllVariant();
+    ClockOptions clocks;
+    bool clockVariantGiven = false;  // else the variant of the image's board
     bool diagnostics = false;  // print what the memories and interfaces ignored, per call
     std::vector<std::string> calls;
 };
@@ -100,6 +104,14 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
                 return "--memory needs simple or tarnel-dq";
             }
             settings.tarnel = kind == "tarnel-dq";
+        } else if (arg == "--clocks") {
+            std::optional<ClockVariant> variant =
+                ClockVariantNamed(i + 1 < arguments.size() ? arguments[++i] : "");
+            if (!variant) {
+                return "--clocks needs five-large, two-large or one-large";
+            }
+            settings.clocks.variant = *variant;
+            settings.clockVariantGiven = true;
         } else if (arg == "--diagnostics") {
             settings.diagnostics = true;
         } else if (arg == "--fault") {
@@ -132,11 +144,7 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
             } else if (fault.rfind("smif-busy-after-mode:", 0) == 0 &&
                        Number(fault.substr(21), number) && number != 0) {
                 settings.smif.busyAfterModeChanges = number;
-            } else if (fault == "pll-no-lock") {
-                settings.clocks.pllNeverLocks = true;
-            } else if (fault == "crystal-fail") {
-                settings.clocks.crystalFails = true;
-            } else {
+            } else if (!ParseClockFault(fault, settings.clocks.faults)) {
                 return "unknown fault " + fault;
             }
         } else if (arg.rfind("--", 0) == 0) {
@@ -152,6 +160,9 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
     }
     if (settings.calls.empty()) {
         return "no call given";
+    }
+    if (!settings.clockVariantGiven) {
+        settings.clocks.variant = ClockVariantForImage(settings.imagePath);
     }
     return {};
 }
@@ -377,6 +388,14 @@ bool Session::Run(const std::string& call, const std::string& nextCall) {
         }
         return RunInit("init " + Hex(address), address, FunctionCode(nextCall));
     }
+    if (name == "clocks" && parts.size() == 1) {
+        std::vector<std::string> lines = board.Clock().Report();
+        std::printf("clocks: %s\n", lines.front().c_str());
+        for (size_t i = 1; i < lines.size(); ++i) {
+            std::printf("  %s\n", lines[i].c_str());
+        }
+        return true;
+    }
     if (name == "uninit" && parts.size() == 1) {
         return Report("uninit", board.Call("UnInit", {lastFunction}, settings.budget));
     }
@@ -406,20 +425,21 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     Settings settings;
     std::string error = ParseArguments(arguments, settings);
     if (!error.empty()) {
-        std::fprintf(stderr, "boardsim: %s\n%s", error.c_str(), Usage);
+        std::fprintf(stderr, "boardsim: %s\n%s%s\n", error.c_str(), Usage, ClockFaultNames);
         return 2;
     }
     // Check every call before running any, so a typo does not leave a half-done job.
     for (const std::string& call : settings.calls) {
-        static const char* const names[] = {"init",    "uninit", "erase-sector", "erase-chip",
-                                            "program", "verify", "dump"};
+        static const char* const names[] = {"init",   "uninit", "erase-sector", "erase-chip",
+                                            "program", "verify", "dump",        "clocks"};
         std::string name = SplitCall(call)[0];
         bool known = false;
         for (const char* candidate : names) {
             known = known || name == candidate;
         }
         if (!known) {
-            std::fprintf(stderr, "boardsim: unknown call %s\n%s", call.c_str(), Usage);
+            std::fprintf(stderr, "boardsim: unknown call %s\n%s%s\n", call.c_str(), Usage,
+                         ClockFaultNames);
             return 2;
         }
     }

@@ -12,6 +12,7 @@ struct SimulatorOptions {
     std::string logPath;
     std::string ramImagePath;
     bool paced = false;
+    Bytes staleBytes;  // waiting for the host before it first opens the device
     ControllerSettings controller;
 };
 

@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CControllerModel model(options.controller, &log);
+    endpoint.Write(options.staleBytes);  // in place before anyone can open the device
     std::printf("%s\n", endpoint.DevicePath().c_str());
     std::fflush(stdout);
 

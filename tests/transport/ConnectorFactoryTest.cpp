@@ -48,6 +48,11 @@ TEST(ConnectorFactory, KindTestLooksAtTheFirst511Characters) {
     EXPECT_TRUE(MatchConnectorKind((head + "PORT=COM").c_str()).uart);    // ends at 511
     EXPECT_FALSE(MatchConnectorKind((head + " PORT=COM").c_str()).uart);  // one too far
     EXPECT_TRUE(MatchConnectorKind("x port=/dev/ttyUSB0").uart);
+    EXPECT_TRUE(MatchConnectorKind("PORT=./tty").uart);
+    EXPECT_TRUE(MatchConnectorKind("PORT=../sim/tty").uart);
+    EXPECT_TRUE(MatchConnectorKind("PORT=ttyUSB0").uart);
+    EXPECT_FALSE(MatchConnectorKind("PORT=.tty").uart);
+    EXPECT_FALSE(MatchConnectorKind("PORT=pts/3").uart);
     ConnectorKindMatch both = MatchConnectorKind("PORT=COM1 PORT=USB1");
     EXPECT_TRUE(both.uart && both.usb);
 }

@@ -224,6 +224,64 @@ TEST(Win32Console, StandardOutputHasNoBufferToHoldBack) {
     EXPECT_NE(stdout->_flag & _IONBF, 0);
 }
 
+// Ctrl+C in a console of the process's own (under Wine the console it was started with cannot
+// take console events). Each case runs in a child process, which it ends.
+void UseOwnConsole() {
+    FreeConsole();
+    AllocConsole();
+}
+
+bool WaitForStopRequest(const platform::CStopSignals& signals) {
+    for (int i = 0; i < 500 && !signals.StopRequested(); ++i) {
+        Sleep(10);
+    }
+    return signals.StopRequested();
+}
+
+constexpr int kCtrlCExit = static_cast<int>(STATUS_CONTROL_C_EXIT);
+
+TEST(Win32StopSignalsDeathTest, FirstCtrlCAsksToStopThenTheProcessEndsAsByCtrlC) {
+    EXPECT_EXIT(
+        {
+            UseOwnConsole();
+            platform::CStopSignals signals;
+            if (signals.StopRequested() || !GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) ||
+                !WaitForStopRequest(signals)) {
+                ExitProcess(3);
+            }
+            std::printf("wound up\n");  // the work goes on after the request
+        },
+        testing::ExitedWithCode(kCtrlCExit), "");
+}
+
+TEST(Win32StopSignalsDeathTest, SecondCtrlCEndsTheProcessAtOnce) {
+    EXPECT_EXIT(
+        {
+            UseOwnConsole();
+            platform::CStopSignals signals;
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            if (!WaitForStopRequest(signals)) {
+                ExitProcess(3);
+            }
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            Sleep(5000);
+            ExitProcess(4);  // still running: the second Ctrl+C was swallowed
+        },
+        // The default handling ends the process: with the Ctrl+C exit code on Windows, with 0
+        // under Wine.
+        [](int code) { return code == kCtrlCExit || code == 0; }, "");
+}
+
+TEST(Win32StopSignalsDeathTest, WithoutARequestNothingHappens) {
+    EXPECT_EXIT(
+        {
+            UseOwnConsole();
+            { platform::CStopSignals signals; }
+            ExitProcess(5);
+        },
+        testing::ExitedWithCode(5), "");
+}
+
 TEST(Win32Text, CommandWordsCompareWithoutCase) {
     EXPECT_TRUE(platform::EqualIgnoringCase("le_test_end", "LE_Test_END"));
     EXPECT_TRUE(platform::EqualIgnoringCase("NONE", "none"));
