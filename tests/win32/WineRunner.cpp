@@ -50,21 +50,22 @@ CWineComPort::~CWineComPort() {
     unlink(link.c_str());
 }
 
-DovrelRun RunWineDovrel(const std::vector<std::string>& args, WineInput input) {
+DovrelRun RunWineProgram(const std::string& program, const std::vector<std::string>& args,
+                         WineInput input) {
     std::vector<std::string> argv{Environment("DOVREL_WINE"),
-                                  std::string(DOVREL_WIN64_DIR) + "/dovrel.exe"};
+                                  std::string(DOVREL_WIN64_DIR) + "/" + program};
     argv.insert(argv.end(), args.begin(), args.end());
     int inputFd = -1;
     if (input == WineInput::NullDevice) {
         inputFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     }
-    CChildProcess dovrel(argv, inputFd);
+    CChildProcess child(argv, inputFd);
     if (inputFd >= 0) {
         close(inputFd);
     }
-    dovrel.CloseInput();
-    const int status = dovrel.Finish(kProcessLimit);
-    return {WithoutCarriageReturns(dovrel.Output()), ExitCode(status)};
+    child.CloseInput();
+    const int status = child.Finish(kProcessLimit);
+    return {WithoutCarriageReturns(child.Output()), ExitCode(status)};
 }
 
 std::string WithoutCarriageReturns(const std::string& text) {

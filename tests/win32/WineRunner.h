@@ -30,10 +30,14 @@ class CWineComPort {
 // gives; Wine cannot look into a Linux pipe, so the end of input is shown with the null device.
 enum class WineInput { ClosedPipe, NullDevice };
 
-// Runs build/win64/dovrel.exe with these arguments. The output is taken without the carriage
-// returns that Windows puts before each line feed.
-DovrelRun RunWineDovrel(const std::vector<std::string>& args,
-                        WineInput input = WineInput::ClosedPipe);
+// Runs a program of build/win64 ("dovrel.exe") with these arguments. The output is taken
+// without the carriage returns that Windows puts before each line feed.
+DovrelRun RunWineProgram(const std::string& program, const std::vector<std::string>& args,
+                         WineInput input = WineInput::ClosedPipe);
+inline DovrelRun RunWineDovrel(const std::vector<std::string>& args,
+                               WineInput input = WineInput::ClosedPipe) {
+    return RunWineProgram("dovrel.exe", args, input);
+}
 
 // Texts compared without their carriage returns, as dovrel.exe's output is.
 std::string WithoutCarriageReturns(const std::string& text);
