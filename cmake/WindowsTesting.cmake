@@ -8,7 +8,6 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${DOVREL_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
 
-add_custom_target(threaded_tests)
 set(DOVREL_TEST_TIMEOUT 60 CACHE STRING "Seconds one test program may take under Wine")
 
 function(dovrel_add_gtest name)
