@@ -3,6 +3,7 @@
 #include "transport/CommunicationParameters.h"
 #include "transport/SerialConnector.h"
 #include "transport/UARTConnector.h"
+#include "transport/USBConnector.h"
 
 #include <cctype>
 #include <cstring>
@@ -16,8 +17,7 @@ constexpr size_t kKindTestLength = 511;
 std::unique_ptr<CSerialConnector> NewConnector(const ConnectorKindMatch& match,
                                                std::string* error) {
     if (match.usb) {
-        *error = "USB transport is not available in this build";
-        return nullptr;
+        return std::make_unique<CUSBConnector>();
     }
     if (match.uart) {
         return std::make_unique<CUARTConnector>();

@@ -70,8 +70,8 @@ bool OpenConnection(const PortParameters& parameters) {
         if (!kind.uart && !kind.usb) {
             // Not a port that could exist under another name: say which names are taken.
             std::printf(
-                "%s is not a port name: use COMn, a device path (/dev/ttyUSB0, ./tty) or "
-                "a terminal device name (ttyUSB0)\n",
+                "%s is not a port name: use COMn, a device path (/dev/ttyUSB0, ./tty), "
+                "a terminal device name (ttyUSB0) or USBn for the USB driver\n",
                 parameters.port);
         }
     }

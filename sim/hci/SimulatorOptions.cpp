@@ -15,6 +15,11 @@ const char* const kUsageText =
     "  --pace                 time both directions at the baud rate the host set, like a real\n"
     "                         UART: 10 bit times a byte (at a real-time priority where the\n"
     "                         system permits, so that other work does not delay the line)\n"
+    "  --usb PORT             instead of a pty, serve the USB driver's stand-in socket for\n"
+    "                         PORT (such as USB0) in $DOVREL_USB_DIR (default /tmp/dovrel-usb)\n"
+    "                         and print its path; with --fault drop the device is gone once\n"
+    "                         the fault strikes\n"
+    "  --usb-fault access-refused  refuse every exclusive-access request\n"
     "  --name TEXT            local name (default hcisim)\n"
     "  --bdaddr HEX12         device address, most significant byte first (default 112233445566)\n"
     "  --le-packets N         packets counted by an LE receiver test (default 1000)\n"
@@ -91,6 +96,11 @@ std::string ParseSimulatorOptions(int argc, char** argv, SimulatorOptions* optio
             options->logPath = value;
         } else if (option == "--ram-image") {
             options->ramImagePath = value;
+        } else if (option == "--usb") {
+            options->usbPort = value;
+        } else if (option == "--usb-fault") {
+            valid = std::string(value) == "access-refused";
+            options->usbAccessRefused = valid;
         } else if (option == "--fault-after") {
             valid = ParseUnsigned(value, 10, 0xFFFFFFFF, &number);
             controller.fault.after = static_cast<uint32_t>(number);

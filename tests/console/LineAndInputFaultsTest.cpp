@@ -38,8 +38,8 @@ const std::string kReadBdaddrCaption = "Sending read bdaddr Command :\n";
 const std::string kEventCaption = "HCI Event\n";
 const std::string kCarrierOff = "01 14 FC 07 01 02 00 00 00 00 00";
 const std::string kAcceptedNames =
-    " is not a port name: use COMn, a device path (/dev/ttyUSB0, ./tty) or a terminal device name "
-    "(ttyUSB0)\n";
+    " is not a port name: use COMn, a device path (/dev/ttyUSB0, ./tty), a terminal device name "
+    "(ttyUSB0) or USBn for the USB driver\n";
 
 // The same refused command with each of the argument lists: its usage every time, and nothing
 // reaches the controller.

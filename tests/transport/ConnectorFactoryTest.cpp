@@ -32,8 +32,6 @@ TEST(ConnectorFactory, TextsThatYieldNoConnector) {
         // The kind test upper-cases; the port value passed on stays as written.
         {"port=com250\n", "Failed to open the specified port!"},
         {"PORT=COM250\nport=COM251\n", "Duplicate name: PORT"},
-        {"PORT=USB0\nPORT=COM3\n", "USB transport is not available in this build"},
-        {"PORT=USB0\n", "USB transport is not available in this build"},
     };
     for (const auto& [text, error] : cases) {
         SCOPED_TRACE(text == nullptr ? "(null)" : text);

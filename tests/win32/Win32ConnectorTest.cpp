@@ -1,6 +1,7 @@
 // The UART connector with its reader and writer threads on the Windows serial port, against
 // hcisim on a COM port that Wine maps to a pseudo-terminal.
 #include "platform/SerialPort.h"
+#include "platform/UsbDevice.h"
 #include "tests/win32/TestPort.h"
 #include "transport/SerialConnector.h"
 
@@ -86,6 +87,16 @@ TEST_F(Win32ConnectorTest, DestructionWhileConnectedReleasesThePort) {
     ASSERT_NE(connector, nullptr) << error;
     connector.reset();
     EXPECT_NE(platform::OpenSerialPort(TestPortName()), nullptr);
+}
+
+// Without the vendor's driver (always so under Wine) its device file is not there. Requests to a
+// real driver cannot be shown here; the connector that makes them is shared with the Linux
+// build, whose tests run it against stand-in drivers.
+TEST(Win32UsbConnector, MissingDriverIsNotOpened) {
+    EXPECT_EQ(platform::OpenUsbDevice("\\\\.\\VORNUSB-0"), nullptr);
+    std::string error;
+    EXPECT_EQ(Create("PORT=USB0\n", &error), nullptr);
+    EXPECT_EQ(error, "Failed to open the specified port!");
 }
 
 }  // namespace

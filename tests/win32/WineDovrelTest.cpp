@@ -47,6 +47,13 @@ TEST(WineCommands, PortThatDoesNotExist) {
     EXPECT_EQ(run.exitCode, 0);
 }
 
+// No vendor USB driver under Wine: its device file is not there.
+TEST(WineCommands, UsbPortWithoutTheDriver) {
+    const DovrelRun run = RunWineDovrel({"reset", "USB0"});
+    EXPECT_EQ(run.output, "Open USB0 port Failed\n");
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST(WineCommands, ReadBdaddr) {
     WineController controller({"--bdaddr", "0A1B2C3D4E5F"});
     const DovrelRun run = RunWineDovrel({"read_bdaddr", controller.port.Name()});
