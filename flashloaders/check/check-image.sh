@@ -6,7 +6,7 @@
 #
 # IMAGE.elf is the image linked at 0, REBASED.elf the same objects linked at another base. Checks:
 # ELF header (32-bit little-endian Arm executable, EABI 5, soft float, entry 0); sections PrgCode
-# at 0, PrgData directly behind it, DevDscr (with --descriptor) and nothing else that is loaded;
+# at 0 ending on a word, PrgData exactly where it ends, DevDscr (with --descriptor) and nothing else that is loaded;
 # one read-write-execute segment plus, with --descriptor, one read-only segment; no relocation
 # records; global symbols exactly the entry points and FlashDevice, nothing undefined; only 16-bit
 # Thumb instructions and the few 32-bit ones the smallest core has; the marker words (--markers);
@@ -90,9 +90,9 @@ else
     set -- $data
     [ "$3" = PROGBITS ] && [ "$4" = WA ] || fault "PrgData is $3 $4, not file-backed PROGBITS WA"
     if [ -n "$code" ]; then
-        expected=$(((code_end + 3) / 4 * 4))
-        [ $((0x$1)) -eq "$expected" ] ||
-            fault "PrgData at 0x$1 is not directly behind PrgCode (expected $(printf '0x%x' "$expected"))"
+        [ $((code_end % 4)) -eq 0 ] || fault "PrgCode ends at $(printf '0x%x' "$code_end"), not on a word"
+        [ $((0x$1)) -eq "$code_end" ] ||
+            fault "PrgData at 0x$1 does not start where PrgCode ends ($(printf '0x%x' "$code_end"))"
     fi
 fi
 dscr=$(section "$image" DevDscr)

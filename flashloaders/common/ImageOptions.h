@@ -44,8 +44,8 @@
 // base; no wrapper without it):
 //   ZU_SMIF_SETMODE_RETRY (default): Zu_SMIF_SetMode until it succeeds, at most
 //     ZU_SMIF_SETMODE_TRIES times (0: no limit);
-//   ZU_SMIF_SETMODE_SPIN: wait while the block is busy, then write the mode bit alone, caches
-//     untouched.
+//   ZU_SMIF_SETMODE_SPIN: wait while the block is busy (at most ZU_SMIF_SETMODE_TRIES reads of the
+//     busy flag, 0: no limit), then write the mode bit alone, caches untouched.
 #define ZU_SMIF_SETMODE_RETRY 0
 #define ZU_SMIF_SETMODE_SPIN 1
 #ifndef ZU_SMIF_SETMODE_STYLE

@@ -2,9 +2,10 @@
  * Layout of every Arm image.
  *
  *   PrgCode  at 0: all code and constants.
- *   PrgData  directly behind it: every variable with its initial value, zero ones as zero bytes
- *            in the file (the objects are compiled with -fno-zero-initialized-in-bss), so the host
- *            copies one segment and nothing runs before an entry point.
+ *   PrgData  directly behind it (PrgCode is padded to a whole word): every variable with its
+ *            initial value, zero ones as zero bytes in the file (the objects are compiled
+ *            with -fno-zero-initialized-in-bss), so the host copies one segment and nothing
+ *            runs before an entry point.
  *   DevDscr  the FlashDevice record, in a read-only segment of its own that the host reads from
  *            the file; the code never refers to it.
  *
@@ -39,6 +40,9 @@ SECTIONS
         /* Interworking glue and veneers: never needed by Thumb-only code; the Thumb check
            rejects anything that would land here. */
         *(.glue_7) *(.glue_7t) *(.vfp11_veneer) *(.v4_bx)
+        /* Padded to a whole word, so PrgData starts exactly where PrgCode ends: some hosts
+           refuse an image whose data section does not follow its code without a gap. */
+        . = ALIGN(4);
     } :program
 
     PrgData ALIGN(4) :

@@ -1,5 +1,6 @@
 // tarnel-dq-smif1-loader: two Tarnel memories in dual-quad on SMIF1, window 0x80000000.
 #include "flashloaders/common/FlashAlgorithm.h"
+#include "flashloaders/nor/TarnelCommands.h"
 #include "flashloaders/nor/TarnelImage.h"
 
 namespace {
@@ -27,13 +28,16 @@ const SmifDeviceConfig* TarnelDeviceConfig(void) {
 }
 }
 
+// The region the memory-mode set-up maps is what the descriptor declares.
+static_assert(0u - 0xFC000000u == TARNEL_DEVICE_SIZE);
+
 FLASH_DEVICE = UniformFlashDevice({
     .name = "Orlanto VavaZedoDAV",
     .type = FLASH_DEV_ONCHIP,
     .address = 0x60000000,
-    .size = 0x4000000,
-    .page = 0x200,
-    .sector = 0x40000,
-    .programTimeoutMs = 1000,
-    .eraseTimeoutMs = 120000,
+    .size = TARNEL_DEVICE_SIZE,
+    .page = TARNEL_PAGE_SIZE,
+    .sector = TARNEL_SECTOR_SIZE,
+    .programTimeoutMs = TARNEL_PROGRAM_TIMEOUT_MS,
+    .eraseTimeoutMs = TARNEL_ERASE_TIMEOUT_MS,
 });

@@ -50,39 +50,41 @@ extern "C" void TarnelStartBlock(const TarnelBlock& block, const SmifBlockConfig
     Zu_SMIF_Enable(block.base, &smifContext);
 }
 
-extern "C" int TarnelConfigureMemories(uint32_t base, bool check) {
+extern "C" int TarnelConfigureMemories(uint32_t base, const TarnelInitCodes& codes) {
     SmifContext* ctx = &smifContext;
+    (void)Zu_SMIF_Tarnel_ModeBitReset(base, TARNEL_BOTH, ctx);
     (void)Zu_SMIF_Tarnel_WriteEnable(base, TARNEL_BOTH, ctx);
     (void)Zu_SMIF_Tarnel_SoftwareReset(base, TARNEL_BOTH, ctx);
 
-    uint8_t config1 = 0;
-    uint8_t config2 = 0;
-    uint8_t status1 = 0;
-    uint8_t status2 = 0;
-    (void)Zu_SMIF_Tarnel_ReadConfigurationRegister(base, TARNEL_MEMORY_1, &config1, ctx);
-    (void)Zu_SMIF_Tarnel_ReadConfigurationRegister(base, TARNEL_MEMORY_2, &config2, ctx);
-    (void)Zu_SMIF_Tarnel_ReadStatusRegister1(base, TARNEL_MEMORY_1, &status1, ctx);
-    (void)Zu_SMIF_Tarnel_ReadStatusRegister1(base, TARNEL_MEMORY_2, &status2, ctx);
-    config1 = Configured(config1);
-    config2 = Configured(config2);
-    status1 = static_cast<uint8_t>(status1 & ~TARNEL_STATUS_PROTECTION);
-    status2 = static_cast<uint8_t>(status2 & ~TARNEL_STATUS_PROTECTION);
-
-    (void)Zu_SMIF_Tarnel_WriteEnable(base, TARNEL_BOTH, ctx);
-    (void)Zu_SMIF_Tarnel_WriteStatusAndConfigRegister(base, TARNEL_MEMORY_1, status1, config1, ctx);
-    (void)Zu_SMIF_Tarnel_WriteStatusAndConfigRegister(base, TARNEL_MEMORY_2, status2, config2, ctx);
-    // Without checks only a memory that never finishes counts (it would ignore everything after).
-    if (WaitDeviceBecomesReady(base, TARNEL_BOTH, check, ctx) != TARNEL_READY) {
-        return TARNEL_INIT_WAIT_FAILED;
-    }
-
-    (void)Zu_SMIF_Tarnel_ReadConfigurationRegister(base, TARNEL_MEMORY_1, &config1, ctx);
-    (void)Zu_SMIF_Tarnel_ReadConfigurationRegister(base, TARNEL_MEMORY_2, &config2, ctx);
-    if (check) {
-        int failed = CheckConfig(config1, TARNEL_INIT_MEMORY1_NO_QUAD, TARNEL_INIT_MEMORY1_LATENCY);
-        if (failed == 0) {
-            failed = CheckConfig(config2, TARNEL_INIT_MEMORY2_NO_QUAD, TARNEL_INIT_MEMORY2_LATENCY);
+    const uint8_t masks[2] = {TARNEL_MEMORY_1, TARNEL_MEMORY_2};
+    uint8_t config[2] = {0, 0};
+    uint8_t status[2] = {0, 0};
+    for (unsigned m = 0; m < 2; ++m) {
+        if (Zu_SMIF_Tarnel_ReadConfigurationRegister(base, masks[m], &config[m], ctx) != SMIF_OK) {
+            return codes.unreadable[m];
         }
+    }
+    for (unsigned m = 0; m < 2; ++m) {
+        if (Zu_SMIF_Tarnel_ReadStatusRegister1(base, masks[m], &status[m], ctx) != SMIF_OK) {
+            return codes.unreadable[m];
+        }
+    }
+    (void)Zu_SMIF_Tarnel_WriteEnable(base, TARNEL_BOTH, ctx);
+    for (unsigned m = 0; m < 2; ++m) {
+        (void)Zu_SMIF_Tarnel_WriteStatusAndConfigRegister(
+            base, masks[m], static_cast<uint8_t>(status[m] & ~TARNEL_STATUS_PROTECTION),
+            Configured(config[m]), ctx);
+    }
+    if (WaitDeviceBecomesReady(base, TARNEL_BOTH, codes.stopOnError, zu_tarnelRegisterWaitUs,
+                               ctx) != TARNEL_READY) {
+        return codes.waitFailed;
+    }
+    for (unsigned m = 0; m < 2; ++m) {
+        // A read that failed checks nothing: its result is not the memory's value.
+        if (Zu_SMIF_Tarnel_ReadConfigurationRegister(base, masks[m], &config[m], ctx) != SMIF_OK) {
+            return codes.unreadable[m];
+        }
+        const int failed = CheckConfig(config[m], codes.noQuad[m], codes.wrongLatency[m]);
         if (failed != 0) {
             return failed;
         }

@@ -6,15 +6,23 @@
 #include "flashloaders/common/SmifDriver.h"
 
 constexpr uint32_t TARNEL_PIN_COUNT = 12;
+
+// What both memories side by side hold as the host sees them: 64 MiB of window (two parts of
+// 32 MiB), pages of 512 bytes, and 256 KiB cleared by one sector erase (128 KiB in each part).
+constexpr uint32_t TARNEL_DEVICE_SIZE = 0x4000000;
+constexpr uint32_t TARNEL_PAGE_SIZE = 0x200;
+constexpr uint32_t TARNEL_SECTOR_SIZE = 0x40000;
 constexpr uint32_t TARNEL_TRANSFER_TIMEOUT = 1000;
 constexpr uint8_t TARNEL_LATENCY_CODE = 1;
 
-// Failure codes of the memory configuration (steps of Init).
-constexpr int TARNEL_INIT_WAIT_FAILED = 246;
-constexpr int TARNEL_INIT_MEMORY1_NO_QUAD = 256;
-constexpr int TARNEL_INIT_MEMORY1_LATENCY = 258;
-constexpr int TARNEL_INIT_MEMORY2_NO_QUAD = 260;
-constexpr int TARNEL_INIT_MEMORY2_LATENCY = 262;
+// Failure codes of the memory configuration (steps of Init), per image.
+struct TarnelInitCodes {
+    int waitFailed;       // a memory still busy (or in error) after the register write
+    int unreadable[2];    // a register of memory 1 / 2 could not be read
+    int noQuad[2];        // memory 1 / 2 did not take the quad enable bit
+    int wrongLatency[2];  // memory 1 / 2 did not take latency code 1
+    bool stopOnError;     // the wait ends on an error bit as well
+};
 
 struct TarnelBlock {
     uint32_t base;
@@ -32,9 +40,10 @@ void TarnelStartClocksAndPins(const TarnelBlock& block, const ZuSmifPinRecord* p
 // Block reset and configuration, slot 0 on data lines 0..3 and slot 1 on lines 4..7, both
 // allowing memory-mode writes, then the block enabled.
 void TarnelStartBlock(const TarnelBlock& block, const SmifBlockConfig* config);
-// Reset of both memories, quad enable and latency code 1 written, protection cleared, the wait
-// for the write and the data-learning pattern. A memory still busy after the wait ends with
-// TARNEL_INIT_WAIT_FAILED; with `check` so does an error bit, and a configuration that did not
-// take its value ends with the codes above.
-int TarnelConfigureMemories(uint32_t base, bool check);
+// Both memories out of continuous read (a host may call Init again without a power cycle),
+// reset, quad enable and latency code 1 written, protection cleared, the wait for the write,
+// the check that both took their configuration, and the data-learning pattern. Returns 0 or
+// one of the codes. Nothing is written to a memory whose registers could not be read: a value
+// computed from nothing could set one-time-programmable bits.
+int TarnelConfigureMemories(uint32_t base, const TarnelInitCodes& codes);
 }

@@ -1,19 +1,30 @@
 // Command helpers and the ready wait of the Tarnel memories.
 #include "flashloaders/nor/TarnelCommands.h"
 
+#include "flashloaders/common/ClockVariables.h"
 #include "flashloaders/common/Delay.h"
 
-// About 300 s of polling: longer than a chip erase, so only a memory that never finishes ends
-// the wait.
-#ifndef ZU_TARNEL_READY_POLLS
-#define ZU_TARNEL_READY_POLLS 3000000
-#endif
-#ifndef ZU_TARNEL_POLL_PAUSE_US
-#define ZU_TARNEL_POLL_PAUSE_US 100
-#endif
+namespace {
+
+// A time-out plus a quarter, in microseconds.
+constexpr uint32_t Bound(uint32_t milliseconds) {
+    return milliseconds * 1000 + milliseconds * 250;
+}
+
+// Pause after each status poll that finds a memory busy (nominal microseconds of the delay).
+constexpr uint32_t kPollPauseUs = 10;
+// Core cycles one pass of the delay loop takes at least on the Cortex-M0 running from RAM
+// (ldr, cmp, bne, ldr, subs, str, b): the nominal microsecond of Zu_SysLib_DelayUs lasts about
+// twelve real ones. The wait counts this real cost, so it never gives up before its bound.
+constexpr uint32_t kDelayPassCycles = 12;
+
+}  // namespace
 
 extern "C" {
-uint32_t zu_tarnelReadyPolls = ZU_TARNEL_READY_POLLS;
+uint32_t zu_tarnelProgramWaitUs = Bound(TARNEL_PROGRAM_TIMEOUT_MS);
+uint32_t zu_tarnelEraseWaitUs = Bound(TARNEL_ERASE_TIMEOUT_MS);
+uint32_t zu_tarnelChipWaitUs = Bound(4 * TARNEL_ERASE_TIMEOUT_MS);
+uint32_t zu_tarnelRegisterWaitUs = Bound(2 * TARNEL_PROGRAM_TIMEOUT_MS);
 }
 
 namespace {
@@ -34,8 +45,19 @@ uint32_t ReadRegister(uint32_t base, uint8_t opcode, uint8_t slaveMask, uint8_t*
                                        context);
 }
 
-uint32_t WaitOne(uint32_t base, uint8_t memory, bool stopOnError, SmifContext* context) {
-    for (uint32_t poll = 0; poll < zu_tarnelReadyPolls; ++poll) {
+// Polls that fill `boundUs` of real time when each one costs at least a pause.
+uint32_t PollsFor(uint32_t boundUs) {
+    uint32_t coreMhz = SystemCoreClock / 1000000;
+    coreMhz = coreMhz != 0 ? coreMhz : 1;
+    uint32_t pauseUs = kPollPauseUs * zu_delayFreqMhz * kDelayPassCycles / coreMhz;
+    pauseUs = pauseUs != 0 ? pauseUs : 1;
+    return boundUs / pauseUs + 1;
+}
+
+uint32_t WaitOne(uint32_t base, uint8_t memory, bool stopOnError, uint32_t boundUs,
+                 SmifContext* context) {
+    const uint32_t polls = PollsFor(boundUs);
+    for (uint32_t poll = 0; poll < polls; ++poll) {
         uint8_t status = 0;
         if (Zu_SMIF_Tarnel_ReadStatusRegister1(base, memory, &status, context) != SMIF_OK) {
             return TARNEL_STILL_BUSY;  // a memory that cannot be read is not known to be ready
@@ -47,7 +69,7 @@ uint32_t WaitOne(uint32_t base, uint8_t memory, bool stopOnError, SmifContext* c
             (status & (TARNEL_STATUS_ERASE_ERROR | TARNEL_STATUS_PROGRAM_ERROR)) != 0) {
             return TARNEL_ERROR_BIT;
         }
-        Zu_SysLib_DelayUs(ZU_TARNEL_POLL_PAUSE_US);
+        Zu_SysLib_DelayUs(kPollPauseUs);
     }
     return TARNEL_STILL_BUSY;
 }
@@ -106,16 +128,25 @@ extern "C" uint32_t Zu_SMIF_Tarnel_ReadConfigurationRegister(uint32_t base, uint
     return ReadRegister(base, TARNEL_READ_CONFIG_1, slaveMask, value, context);
 }
 
+extern "C" uint32_t Zu_SMIF_Tarnel_ModeBitReset(uint32_t base, uint8_t slaveMask,
+                                                SmifContext* context) {
+    // Eight address and two mode nibbles of a four-byte continuous read, all ones: it ends
+    // there, before the memory would drive anything.
+    const uint8_t ones[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    return Zu_SMIF_TransmitCommand(base, TARNEL_MODE_BIT_RESET, 0, SMIF_WIDTH_QUAD, SMIF_SDR, ones,
+                                   sizeof ones, SMIF_WIDTH_QUAD, SMIF_SDR, slaveMask, 1, context);
+}
+
 extern "C" uint32_t WaitDeviceBecomesReady(uint32_t base, uint8_t slaveMask, bool stopOnError,
-                                           SmifContext* context) {
+                                           uint32_t boundUs, SmifContext* context) {
     if ((slaveMask & TARNEL_MEMORY_1) != 0) {
-        const uint32_t result = WaitOne(base, TARNEL_MEMORY_1, stopOnError, context);
+        const uint32_t result = WaitOne(base, TARNEL_MEMORY_1, stopOnError, boundUs, context);
         if (result != TARNEL_READY) {
             return result;
         }
     }
     if ((slaveMask & TARNEL_MEMORY_2) != 0) {
-        return WaitOne(base, TARNEL_MEMORY_2, stopOnError, context);
+        return WaitOne(base, TARNEL_MEMORY_2, stopOnError, boundUs, context);
     }
     return TARNEL_READY;
 }

@@ -1,6 +1,7 @@
 // tarnel-dq-xip-loader: two Tarnel memories in dual-quad on SMIF0, left in continuous read.
 #include "flashloaders/common/FlashAlgorithm.h"
 #include "flashloaders/nor/TarnelBringUp.h"
+#include "flashloaders/nor/TarnelCommands.h"
 #include "flashloaders/nor/XipTables.h"
 
 namespace {
@@ -24,13 +25,16 @@ XipDeviceRecord smifDevRecord = {0x6C, 0,          0x34,       1, 0,        1,
                                  1000, 0x60000000, 0xFC000000, 1, {0, 0, 0}};
 }
 
+// The region the memory-mode set-up maps is what the descriptor declares.
+static_assert(0u - 0xFC000000u == TARNEL_DEVICE_SIZE);
+
 FLASH_DEVICE = UniformFlashDevice({
     .name = "Orlanto VavaZedoDAV",
     .type = FLASH_DEV_ONCHIP,
     .address = 0x60000000,
-    .size = 0x4000000,
-    .page = 0x200,
-    .sector = 0x10000,
-    .programTimeoutMs = 1000,
-    .eraseTimeoutMs = 120000,
+    .size = TARNEL_DEVICE_SIZE,
+    .page = TARNEL_PAGE_SIZE,
+    .sector = TARNEL_SECTOR_SIZE,
+    .programTimeoutMs = TARNEL_PROGRAM_TIMEOUT_MS,
+    .eraseTimeoutMs = TARNEL_ERASE_TIMEOUT_MS,
 });

@@ -2,6 +2,7 @@
 // each erase and program leaves it, works in command mode and enters it again.
 #include "flashloaders/common/FlashAlgorithm.h"
 #include "flashloaders/common/Registers.h"
+#include "flashloaders/common/SmifModeSwitch.h"
 #include "flashloaders/nor/TarnelBringUp.h"
 #include "flashloaders/nor/TarnelCommands.h"
 #include "flashloaders/nor/XipSequence.h"
@@ -17,38 +18,27 @@ constexpr uint32_t kClockRoot6 = 0x40261258;
 constexpr uint8_t kQuadIoRead = 0xEC;
 constexpr uint8_t kQuadProgram = 0x34;
 constexpr uint8_t kEnterContinuous = 0xA5;
-constexpr uint8_t kLeaveContinuous = 0x00;
 constexpr uint32_t kModeSwitchAddress = 0x1240000;
-// Reads of the busy flag before a mode switch gives up.
-constexpr uint32_t kModeSpins = 1000000;
 
-// Failure codes. Erase errors report 1, a failed program transaction 1; the others mark the
-// waits and mode switches that could not complete.
-constexpr int kFailed = 1;
-constexpr int kModeRefused = 2;
-constexpr int kStillBusy = 3;
-constexpr int kProgramError = 4;
-constexpr int kSlotRefused = 5;
+// Failure codes.
+constexpr int kFailed = 1;        // erase error reported, or the program transaction failed
+constexpr int kModeRefused = 2;   // a switch between command and memory mode failed
+constexpr int kStillBusy = 3;     // a memory still busy after the wait's bound
+constexpr int kProgramError = 4;  // program error reported
+constexpr int kSlotRefused = 5;   // Init: memory-mode set-up refused (window outside SMIF0)
+constexpr int kWriteEnable = 6;   // the write enable could not be sent
+constexpr int kEraseCommand = 7;  // the erase command could not be sent
+constexpr int kOutside = 8;       // address outside the window Init mapped
+constexpr int kOddAddress = 9;    // ProgramPage at an odd address
+constexpr TarnelInitCodes kInitCodes = {kStillBusy, {10, 10}, {11, 12}, {11, 12}, false};
 
-// Spins while the block is busy, then writes the mode bit alone (caches untouched).
-uint32_t SetModeWithBusyCheck(uint32_t mode) {
-    uint32_t spins = 0;
-    while ((RegRead(SmifReg(kBase, SMIF_STATE)) & SMIF_STATE_BUSY) != 0) {
-        if (++spins >= kModeSpins) {
-            return SMIF_ERR_BUSY;
-        }
-    }
-    RegSetField(SmifReg(kBase, SMIF_CONTROL), 0, 1, mode);
-    return SMIF_OK;
-}
-
-// A quad I/O read whose mode byte puts both memories into continuous read or takes them out.
 uint32_t ModeRead(uint8_t modeByte) {
     uint8_t scratch[4];
     return Zu_SMIF_Tarnel_Read(kBase, TARNEL_BOTH, kQuadIoRead, kModeSwitchAddress, sizeof scratch,
                                scratch, TARNEL_LATENCY_CODE, modeByte, 0, &smifContext);
 }
 
+// A quad I/O read whose mode byte puts both memories into continuous read, then memory mode.
 uint32_t SetXIP_mode(void) {
     const uint32_t status = ModeRead(kEnterContinuous);
     if (status != SMIF_OK) {
@@ -57,12 +47,15 @@ uint32_t SetXIP_mode(void) {
     return SetModeWithBusyCheck(1);
 }
 
+// Command mode, then the memories out of continuous read. They expect address and mode bits,
+// not a command: a read command sent now would be clocked in as address bits, and the memories
+// would drive their data while the interface still sends.
 uint32_t SetMMIO_mode(void) {
     const uint32_t status = SetModeWithBusyCheck(0);
     if (status != SMIF_OK) {
         return status;
     }
-    return ModeRead(kLeaveContinuous);
+    return Zu_SMIF_Tarnel_ModeBitReset(kBase, TARNEL_BOTH, &smifContext);
 }
 
 // Status register 1 of both memories, each read on its own: two memories answering on the same
@@ -83,23 +76,78 @@ int Finish(int result) {
     return result;
 }
 
+// The region memory mode maps (the window Init was given, rounded down to the region size):
+// the interface reads offset A of it at device address A / 2, so erase and program do too.
+uint32_t RegionBase(void) {
+    return smifDevRecord.windowAddress & smifDevRecord.regionMask;
+}
+
+bool InWindow(uint32_t adr, uint32_t size) {
+    const uint32_t offset = adr - RegionBase();
+    return adr >= RegionBase() && offset < TARNEL_DEVICE_SIZE &&
+           size <= TARNEL_DEVICE_SIZE - offset;
+}
+
+uint32_t DeviceAddress(uint32_t adr) {
+    return (adr - RegionBase()) / 2;
+}
+
+// The wait for both memories, as a result: an error bit reported while busy, or still busy.
+int Wait(uint32_t boundUs, int errorBit) {
+    const uint32_t waited = WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, boundUs, &smifContext);
+    return waited == TARNEL_ERROR_BIT ? errorBit : waited != TARNEL_READY ? kStillBusy : 0;
+}
+
+// A memory still busy with an earlier operation (one whose call ended on a failure) would
+// ignore the write enable and the command while its write-enable latch still shows set: each
+// operation first waits for the memories.
+int EraseSteps(bool chip, uint32_t adr) {
+    const uint32_t bound = chip ? zu_tarnelChipWaitUs : zu_tarnelEraseWaitUs;
+    const int before = Wait(bound, kFailed);
+    if (before != 0) {
+        return before;
+    }
+    if (Zu_SMIF_Tarnel_WriteEnable(kBase, TARNEL_BOTH, &smifContext) != SMIF_OK) {
+        return kWriteEnable;
+    }
+    const uint32_t sent =
+        chip ? Zu_SMIF_Tarnel_BulkErase(kBase, TARNEL_BOTH, &smifContext)
+             : Zu_SMIF_Tarnel_SectorErase(kBase, TARNEL_BOTH, DeviceAddress(adr), &smifContext);
+    if (sent != SMIF_OK) {
+        return kEraseCommand;
+    }
+    const int waited = Wait(bound, kFailed);
+    if (waited == kFailed || (BothStatus() & TARNEL_STATUS_ERASE_ERROR) != 0) {
+        return kFailed;
+    }
+    return waited;
+}
+
 int Erase(bool chip, uint32_t adr) {
+    if (!chip && !InWindow(adr, 1)) {
+        return kOutside;
+    }
     if (SetMMIO_mode() != SMIF_OK) {
         return kModeRefused;
     }
-    (void)Zu_SMIF_Tarnel_WriteEnable(kBase, TARNEL_BOTH, &smifContext);
-    if (chip) {
-        (void)Zu_SMIF_Tarnel_BulkErase(kBase, TARNEL_BOTH, &smifContext);
-    } else {
-        (void)Zu_SMIF_Tarnel_SectorErase(kBase, TARNEL_BOTH, adr / 2, &smifContext);
+    return Finish(EraseSteps(chip, adr));
+}
+
+// One page program of whole byte pairs (each memory takes one byte of every pair), once the
+// memories have finished what an earlier call left running.
+int ProgramPairs(uint32_t adr, uint32_t sz, const uint8_t* buf) {
+    const int before = Wait(zu_tarnelProgramWaitUs, kProgramError);
+    if (before != 0) {
+        return before;
     }
-    const uint32_t waited = WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, &smifContext);
-    const uint8_t status = BothStatus();
-    const int result = waited == TARNEL_ERROR_BIT || (status & TARNEL_STATUS_ERASE_ERROR) != 0
-                           ? kFailed
-                       : waited != TARNEL_READY ? kStillBusy
-                                                : 0;
-    return Finish(result);
+    if (Zu_SMIF_Tarnel_WriteEnable(kBase, TARNEL_BOTH, &smifContext) != SMIF_OK) {
+        return kWriteEnable;
+    }
+    if (Zu_SMIF_Tarnel_Program(kBase, TARNEL_BOTH, kQuadProgram, DeviceAddress(adr), sz, buf, 0,
+                               &smifContext) != SMIF_OK) {
+        return kFailed;
+    }
+    return Wait(zu_tarnelProgramWaitUs, kProgramError);
 }
 
 }  // namespace
@@ -111,8 +159,9 @@ IMAGE_ENTRY int Init(uint32_t adr, uint32_t clk, uint32_t fnc) {
     TarnelStartClocksAndPins(block, smifPortCfg);
     TarnelStartBlock(block, &smifConfig);
     (void)Zu_SMIF_CacheDisable(kBase, 3);
-    if (TarnelConfigureMemories(kBase, false) != 0) {
-        return kStillBusy;
+    const int configured = TarnelConfigureMemories(kBase, kInitCodes);
+    if (configured != 0) {
+        return configured;
     }
     smifDevRecord.windowAddress = adr;
     smifDevRecord.readOpcode = kQuadIoRead;
@@ -141,16 +190,21 @@ IMAGE_ENTRY int EraseChip(void) {
 }
 
 IMAGE_ENTRY int ProgramPage(uint32_t adr, uint32_t sz, const uint8_t* buf) {
+    if (!InWindow(adr, sz)) {
+        return kOutside;
+    }
+    if ((adr & 1) != 0) {
+        return kOddAddress;
+    }
     if (SetMMIO_mode() != SMIF_OK) {
         return kModeRefused;
     }
-    (void)Zu_SMIF_Tarnel_WriteEnable(kBase, TARNEL_BOTH, &smifContext);
-    const uint32_t sent =
-        Zu_SMIF_Tarnel_Program(kBase, TARNEL_BOTH, kQuadProgram, adr / 2, sz, buf, 0, &smifContext);
-    const uint32_t waited = WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, &smifContext);
-    const int result = sent != SMIF_OK              ? kFailed
-                       : waited == TARNEL_ERROR_BIT ? kProgramError
-                       : waited != TARNEL_READY     ? kStillBusy
-                                                    : 0;
+    const uint32_t pairs = sz & ~1u;
+    int result = pairs != 0 ? ProgramPairs(adr, pairs, buf) : 0;
+    if (result == 0 && (sz & 1) != 0) {
+        // The last byte goes with an erased byte beside it, which leaves that byte as it was.
+        const uint8_t last[2] = {buf[sz - 1], 0xFF};
+        result = ProgramPairs(adr + pairs, sizeof last, last);
+    }
     return Finish(result);
 }

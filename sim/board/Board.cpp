@@ -16,6 +16,7 @@ namespace boardsim {
 namespace {
 
 constexpr uint32_t PageSize = 0x1000;
+constexpr uint32_t ClockRootEnable = 1u << 31;
 constexpr uint32_t StackPaint = 0xC5C5C5C5;
 constexpr uint32_t BreakpointInterrupt = 7;
 
@@ -131,22 +132,12 @@ struct Board::Hooks {
 Board::Board(BoardOptions boardOptions)
     : options(std::move(boardOptions)),
       hooks(std::make_unique<Hooks>()),
-      systick(*this),
-      clocks(*this, options.clocks) {
-    smif[0] = std::make_unique<SmifBlock>(0, smif::Smif0Base, smif::Smif0Window);
-    smif[1] = std::make_unique<SmifBlock>(1, smif::Smif1Base, smif::Smif1Window);
-    for (auto& block : smif) {
-        bus.Claim(block->RegisterBase(), smif::BlockSize, *block);
-        bus.Claim(block->WindowBase(), smif::WindowSize, *block);
+      models(*this, options.clocks),
+      wiring{&TarnelSmif0Board(), &TarnelSmif1Board()} {
+    ClaimRegions(bus, models);
+    for (unsigned block = 0; block < 2; ++block) {
+        models.Smif(block).SetEnvironment(this);
     }
-    bus.Claim(gpio::PortBase, gpio::PortCount * gpio::PortStride, gpio);
-    bus.Claim(gpio::HsiomBase, gpio::PortCount * gpio::HsiomStride, hsiom);
-    bus.Claim(wdt::Base, PageSize, watchdog);
-    bus.Claim(systick::Base, 0x10, systick);
-    for (const auto& [begin, size] : clocks.Ranges()) {
-        bus.Claim(begin, size, clocks);
-    }
-    bus.Claim(nvic::Base, nvic::Size, nvic);
 
     if ((options.ramBase | options.ramSize | options.stackSize) % PageSize != 0 ||
         options.stackSize + GuardSize >= options.ramSize) {
@@ -419,25 +410,99 @@ std::string Board::BusWrite(uint32_t address, unsigned size, uint32_t value) {
 }
 
 std::string Board::ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out) {
-    for (auto& block : smif) {
-        if (address - block->WindowBase() < smif::WindowSize) {
-            return block->ReadWindow(address, size, out);
+    for (unsigned block = 0; block < 2; ++block) {
+        if (address - Smif(block).WindowBase() < smif::WindowSize) {
+            return Smif(block).ReadWindow(address, size, out);
         }
     }
     return Hex(address) + " is not in a memory window";
 }
 
 std::string Board::WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes) {
-    for (auto& block : smif) {
-        if (address - block->WindowBase() < smif::WindowSize) {
-            return block->WriteWindow(address, bytes);
+    for (unsigned block = 0; block < 2; ++block) {
+        if (address - Smif(block).WindowBase() < smif::WindowSize) {
+            return Smif(block).WriteWindow(address, bytes);
         }
     }
     return Hex(address) + " is not in a memory window";
 }
 
-void Board::AttachMemory(unsigned block, unsigned slot, std::shared_ptr<SerialMemory> memory) {
-    smif[block & 1]->Attach(slot, std::move(memory));
+void Board::AttachMemory(unsigned block, unsigned slot, std::shared_ptr<SerialMemory> memory,
+                         int firstLine) {
+    if (memory) {
+        memory->SetTime(this);
+    }
+    const unsigned first = firstLine >= 0 ? static_cast<unsigned>(firstLine) : 4 * (slot & 1);
+    Smif(block).Attach(slot, std::move(memory), first);
+}
+
+void Board::SetSmifWiring(unsigned block, const SmifWiring& pins) {
+    wiring[block & 1] = &pins;
+}
+
+uint64_t Board::NanosecondsNow() const {
+    return executed * 1000000000ull / options.coreHz;
+}
+
+bool Board::ClockRootEnabled(unsigned block) const {
+    return (models.clocks.Register(SmifClockRootRegister(block)) & ClockRootEnable) != 0;
+}
+
+SmifSignals Board::Signals(unsigned block) const {
+    SmifSignals signals;
+    const SmifWiring& pins = *wiring[block & 1];
+    auto routed = [&](PinRef pin) {
+        return models.hsiom.Routing(pin.port, pin.pin) == pins.routing;
+    };
+    std::string missing;
+    auto check = [&](PinRef pin, const std::string& what) {
+        if (routed(pin)) {
+            return true;
+        }
+        missing += (missing.empty() ? "" : ", ") + what + " (" + PinText(pin) + ")";
+        return false;
+    };
+    signals.clock = check(pins.clock, "clock");
+    signals.selects = 0;
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        if (check(pins.select[slot], "select " + std::to_string(slot))) {
+            signals.selects = static_cast<uint8_t>(signals.selects | 1u << slot);
+        }
+    }
+    signals.dataLines = 0;
+    for (unsigned line = 0; line < 8; ++line) {
+        if (check(pins.data[line], "data line " + std::to_string(line))) {
+            signals.dataLines = static_cast<uint8_t>(signals.dataLines | 1u << line);
+        }
+    }
+    if (!missing.empty()) {
+        signals.missing =
+            "pins not routed to the block on the " + std::string(pins.name) + ": " + missing;
+    }
+    return signals;
+}
+
+std::string Board::ConnectSmif(unsigned block) {
+    const uint32_t root = SmifClockRootRegister(block);
+    uint32_t value = 0;
+    std::string error = bus.Read(root, 4, value);
+    if (error.empty()) {
+        error = bus.Write(root, 4, value | ClockRootEnable);
+    }
+    const SmifWiring& pins = *wiring[block & 1];
+    auto route = [&](PinRef pin) {
+        const uint32_t at = gpio::HsiomBase + pin.port * gpio::HsiomStride + pin.pin;
+        if (error.empty()) {
+            error = bus.Write(at, 1, pins.routing);
+        }
+    };
+    route(pins.clock);
+    route(pins.select[0]);
+    route(pins.select[1]);
+    for (PinRef pin : pins.data) {
+        route(pin);
+    }
+    return error;
 }
 
 }  // namespace boardsim

@@ -1,6 +1,7 @@
 // One simulated microcontroller: a Cortex-M0 class core in the emulator, RAM for the image and
-// its stack, and the strict memory map with every peripheral model. The host side loads an
-// image, calls its entry points under an instruction budget and inspects the models.
+// its stack, and the peripheral models behind the strict memory map (MemoryMap.h). The host side
+// loads an image, calls its entry points under an instruction budget and inspects the models.
+// Emulated time runs at one core clock per executed instruction.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,10 @@
 #include <vector>
 
 #include "sim/board/Bus.h"
-#include "sim/board/Clocks.h"
 #include "sim/board/ElfImage.h"
-#include "sim/board/Nvic.h"
-#include "sim/board/Pins.h"
+#include "sim/board/MemoryMap.h"
 #include "sim/board/SerialMemory.h"
-#include "sim/board/SmifBlock.h"
-#include "sim/board/SysTick.h"
-#include "sim/board/Watchdog.h"
+#include "sim/board/SmifPins.h"
 
 struct uc_struct;
 
@@ -30,6 +27,8 @@ struct BoardOptions {
     // the RAM base are multiples of 4 KiB.
     uint32_t stackSize = 0x00002000;
     ClockOptions clocks;
+    // Core clock of the emulated time base (what the images' fixed clock set-up assumes).
+    uint32_t coreHz = 24000000;
 };
 
 struct CallResult {
@@ -50,7 +49,7 @@ struct CallResult {
     bool Completed() const { return outcome == Outcome::Returned; }
 };
 
-class Board : public InstructionClock {
+class Board : public InstructionClock, public TimeSource, public SmifEnvironment {
   public:
     static constexpr uint32_t StopAddress = 0x1FFFF000;
 
@@ -97,19 +96,30 @@ class Board : public InstructionClock {
     std::string ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out);
     std::string WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes);
 
-    // Puts a memory model behind a slot (0 or 1) of SMIF block 0 or 1.
-    void AttachMemory(unsigned block, unsigned slot, std::shared_ptr<SerialMemory> memory);
+    // Puts a memory model behind a slot (0 or 1) of SMIF block 0 or 1, on the data lines from
+    // firstLine up (default: slot 0 on lines 0..3, slot 1 on lines 4..7).
+    void AttachMemory(unsigned block, unsigned slot, std::shared_ptr<SerialMemory> memory,
+                      int firstLine = -1);
+    // The pins the board connects to a block's signals (by default the Tarnel boards' pins).
+    void SetSmifWiring(unsigned block, const SmifWiring& wiring);
+    const SmifWiring& Wiring(unsigned block) const { return *wiring[block & 1]; }
+    // What a debugger script would do before driving a block by hand: enable its clock root
+    // and route its pins. Returns an error text, empty on success.
+    std::string ConnectSmif(unsigned block);
 
-    SmifBlock& Smif(unsigned block) { return *smif[block & 1]; }
-    GpioPorts& Gpio() { return gpio; }
-    Hsiom& PinRouting() { return hsiom; }
-    Watchdog& Wdt() { return watchdog; }
-    SysTick& Tick() { return systick; }
-    Clocks& Clock() { return clocks; }
-    Nvic& InterruptController() { return nvic; }
+    SmifBlock& Smif(unsigned block) { return models.Smif(block & 1); }
+    GpioPorts& Gpio() { return models.gpio; }
+    Hsiom& PinRouting() { return models.hsiom; }
+    Watchdog& Wdt() { return models.watchdog; }
+    SysTick& Tick() { return models.systick; }
+    Clocks& Clock() { return models.clocks; }
+    Nvic& InterruptController() { return models.nvic; }
     Bus& MemoryMap() { return bus; }
 
     uint64_t InstructionsNow() const override { return executed; }
+    uint64_t NanosecondsNow() const override;
+    bool ClockRootEnabled(unsigned block) const override;
+    SmifSignals Signals(unsigned block) const override;
 
   private:
     struct Hooks;
@@ -125,13 +135,8 @@ class Board : public InstructionClock {
     uc_struct* engine = nullptr;
     std::unique_ptr<Hooks> hooks;
     Bus bus;
-    std::unique_ptr<SmifBlock> smif[2];
-    GpioPorts gpio;
-    Hsiom hsiom;
-    Watchdog watchdog;
-    SysTick systick;
-    Clocks clocks;
-    Nvic nvic;
+    BoardModels models;
+    const SmifWiring* wiring[2];
 
     std::vector<ElfSymbol> symbols;
     uint32_t loadAddress = 0;

@@ -1,199 +1,82 @@
 #include "sim/board/SimpleSerialMemory.h"
 
-#include <algorithm>
+#include <iterator>
 
 namespace boardsim {
 
 namespace {
 
-constexpr LineFormat Single{0, false};
-constexpr LineFormat Quad{2, false};
+constexpr uint8_t StatusRegister = 0;
+constexpr uint8_t IdRegister = 1;
+enum : uint8_t { Fast, QuadIo };
+
+constexpr uint8_t S = 0;
+constexpr uint8_t Q = 2;
+constexpr uint8_t X = NorNoDummy;
+using A = NorAction;
+
+// opcode, action, address bytes and width, mode byte, dummy group, data width, register, flags
+const NorCommand Commands[] = {
+    {0x02, A::Program, 3, S, false, X, S, 0, 0},
+    {0x03, A::ReadArray, 3, S, false, X, S, 0, 0},
+    {0x04, A::WriteDisable, 0, S, false, X, S, 0, 0},
+    {0x05, A::ReadRegister, 0, S, false, X, S, StatusRegister, NorWhileBusy},
+    {0x06, A::WriteEnable, 0, S, false, X, S, 0, 0},
+    {0x0B, A::ReadArray, 3, S, false, Fast, S, 0, 0},
+    {0x0C, A::ReadArray, 4, S, false, Fast, S, 0, 0},
+    {0x12, A::Program, 4, S, false, X, S, 0, 0},
+    {0x13, A::ReadArray, 4, S, false, X, S, 0, 0},
+    {0x32, A::Program, 3, S, false, X, Q, 0, 0},
+    {0x34, A::Program, 4, S, false, X, Q, 0, 0},
+    {0x60, A::EraseChip, 0, S, false, X, S, 0, 0},
+    {0x66, A::NoOperation, 0, S, false, X, S, 0, 0},  // reset enable, armed in Execute
+    {0x6B, A::ReadArray, 3, S, false, Fast, Q, 0, 0},
+    {0x6C, A::ReadArray, 4, S, false, Fast, Q, 0, 0},
+    {0x99, A::SoftwareReset, 0, S, false, X, S, 0, NorWhileBusy},
+    {0x9F, A::ReadRegister, 0, S, false, X, S, IdRegister, 0},
+    {0xC7, A::EraseChip, 0, S, false, X, S, 0, 0},
+    {0xD8, A::EraseSector, 3, S, false, X, S, 0, 0},
+    {0xDC, A::EraseSector, 4, S, false, X, S, 0, 0},
+    {0xEB, A::ReadArray, 3, Q, true, QuadIo, Q, 0, 0},
+    {0xEC, A::ReadArray, 4, Q, true, QuadIo, Q, 0, 0},
+    {0xF0, A::SoftwareReset, 0, S, false, X, S, 0, NorWhileBusy},
+};
 
 }  // namespace
 
 SimpleSerialMemory::SimpleSerialMemory(SimpleSerialMemoryOptions opts)
-    : options(std::move(opts)), contents(options.size, 0xFF), stuckBusy(options.stuckBusy) {}
+    : SerialNor(Commands, std::size(Commands), NorStatusBits(), opts.size),
+      options(std::move(opts)) {}
 
-uint8_t SimpleSerialMemory::Status() const {
-    return static_cast<uint8_t>((Busy() ? StatusBusy : 0) |
-                                (writeEnabled ? StatusWriteEnabled : 0));
+unsigned SimpleSerialMemory::DummyCycles(const NorCommand& command) const {
+    return command.dummy == Fast ? options.fastReadDummy : options.quadIoDummy;
 }
 
-bool SimpleSerialMemory::Layout(uint16_t command, LineFormat format, CommandLayout& layout,
-                                std::string& whyNot) {
-    if (!(format == Single)) {
-        whyNot = "command sent in " + DescribeFormat(format) + ", the memory takes 1S commands";
-        return false;
+uint8_t SimpleSerialMemory::RegisterByte(uint8_t reg, unsigned index) const {
+    if (reg == IdRegister) {
+        return static_cast<uint8_t>(options.jedecId >> (8 * (2 - index % 3)));
     }
-    if (Busy() && command != ReadStatus) {
-        whyNot = "memory busy";
-        return false;
-    }
-    using Data = CommandLayout::Data;
-    auto read = [&](unsigned addressBytes, LineFormat addressFormat, bool mode, unsigned dummy,
-                    LineFormat dataFormat) {
-        layout.addressBytes = addressBytes;
-        layout.addressFormat = addressFormat;
-        layout.hasMode = mode;
-        layout.modeFormat = addressFormat;
-        layout.dummyCycles = dummy;
-        layout.data = Data::In;
-        layout.dataFormat = dataFormat;
-    };
-    switch (command) {
-        case WriteEnable:
-        case WriteDisable:
-        case ResetEnable:
-        case Reset:
-        case SoftReset:
-        case ChipErase:
-        case ChipErase2:
-            return true;
-        case ReadStatus:
-        case ReadId:
-            read(0, Single, false, 0, Single);
-            return true;
-        case Read3:
-        case Read4:
-            read(command == Read3 ? 3 : 4, Single, false, 0, Single);
-            return true;
-        case FastRead3:
-        case FastRead4:
-            read(command == FastRead3 ? 3 : 4, Single, false, options.fastReadDummy, Single);
-            return true;
-        case QuadOutRead3:
-        case QuadOutRead4:
-            read(command == QuadOutRead3 ? 3 : 4, Single, false, options.fastReadDummy, Quad);
-            return true;
-        case QuadIoRead3:
-        case QuadIoRead4:
-            read(command == QuadIoRead3 ? 3 : 4, Quad, true, options.quadIoDummy, Quad);
-            return true;
-        case Program3:
-        case Program4:
-        case QuadProgram3:
-        case QuadProgram4:
-            layout.addressBytes = (command == Program3 || command == QuadProgram3) ? 3 : 4;
-            layout.addressFormat = Single;
-            layout.data = Data::Out;
-            layout.dataFormat = (command == Program3 || command == Program4) ? Single : Quad;
-            return true;
-        case SectorErase3:
-        case SectorErase4:
-            layout.addressBytes = command == SectorErase3 ? 3 : 4;
-            layout.addressFormat = Single;
-            return true;
-        default:
-            whyNot = "unknown command";
-            return false;
-    }
+    return Status();
 }
 
-uint8_t SimpleSerialMemory::DataIn(const MemoryTransaction& transaction, unsigned index) {
-    switch (transaction.command) {
-        case ReadStatus: {
-            uint8_t status = Status();
-            if (busyLeft > 0) {
-                --busyLeft;
-            }
-            return status;
-        }
-        case ReadId:
-            return static_cast<uint8_t>(options.jedecId >> (8 * (2 - index % 3)));
-        default:
-            return contents[(transaction.address + index) & (options.size - 1)];
-    }
+bool SimpleSerialMemory::WriteRegisters(uint8_t, const std::vector<uint8_t>&, std::string& whyNot) {
+    whyNot = "no writable register";
+    return false;
 }
 
-bool SimpleSerialMemory::RequireWritable(MemoryTransaction& transaction, uint32_t address) {
-    if (!writeEnabled) {
-        transaction.ignored = true;
-        transaction.reason = "write enable not set";
+bool SimpleSerialMemory::Layout(uint16_t command, CommandLayout& layout, std::string& whyNot) {
+    // The reset needs its enable right before it.
+    if (command == Reset && !resetEnabled) {
+        resetEnabled = false;
+        whyNot = "reset without reset enable";
         return false;
     }
-    if (options.protectedSectors.count(address / options.sectorSize)) {
-        transaction.ignored = true;
-        transaction.reason =
-            "sector " + std::to_string(address / options.sectorSize) + " is protected";
-        writeEnabled = false;
-        return false;
-    }
-    return true;
-}
-
-void SimpleSerialMemory::StartBusy() {
-    writeEnabled = false;
-    busyLeft = options.busyPolls;
-    wasBusy = true;
+    return SerialNor::Layout(command, layout, whyNot);
 }
 
 void SimpleSerialMemory::Execute(MemoryTransaction& transaction) {
-    bool resetArmed = resetEnabled;
-    resetEnabled = false;
-    uint32_t address = transaction.address & (options.size - 1);
-    switch (transaction.command) {
-        case WriteEnable:
-            writeEnabled = true;
-            return;
-        case WriteDisable:
-            writeEnabled = false;
-            return;
-        case ResetEnable:
-            resetEnabled = true;
-            return;
-        case Reset:
-            if (!resetArmed) {
-                transaction.ignored = true;
-                transaction.reason = "reset without reset enable";
-                return;
-            }
-            [[fallthrough]];
-        case SoftReset:
-            writeEnabled = false;
-            return;
-        case Program3:
-        case Program4:
-        case QuadProgram3:
-        case QuadProgram4: {
-            if (!RequireWritable(transaction, address)) {
-                return;
-            }
-            // A page program wraps inside its page and can only clear bits.
-            uint32_t page = address & ~(options.pageSize - 1);
-            for (size_t i = 0; i < transaction.dataOut.size(); ++i) {
-                uint32_t at = page + static_cast<uint32_t>((address - page + i) % options.pageSize);
-                contents[at] &= transaction.dataOut[i];
-            }
-            StartBusy();
-            return;
-        }
-        case SectorErase3:
-        case SectorErase4: {
-            if (!RequireWritable(transaction, address)) {
-                return;
-            }
-            uint32_t sector = address & ~(options.sectorSize - 1);
-            std::fill_n(contents.begin() + sector, options.sectorSize, 0xFF);
-            StartBusy();
-            return;
-        }
-        case ChipErase:
-        case ChipErase2:
-            if (!options.protectedSectors.empty()) {
-                writeEnabled = false;
-                transaction.ignored = true;
-                transaction.reason = "chip erase with protected sectors";
-                return;
-            }
-            if (!RequireWritable(transaction, 0)) {
-                return;
-            }
-            std::fill(contents.begin(), contents.end(), 0xFF);
-            StartBusy();
-            return;
-        default:
-            return;  // reads act while the data is clocked
-    }
+    resetEnabled = transaction.command == ResetEnable;
+    SerialNor::Execute(transaction);
 }
 
 }  // namespace boardsim

@@ -1,34 +1,25 @@
 // A plain serial NOR memory for tests of the interface itself: status register with busy and
-// write-enable bits, single and quad reads and page programs with three- or four-byte
-// addresses, sector and chip erase. Erase sets bytes to FF; program only clears bits.
+// write-enable bits, an identification, single, dual and quad reads and page programs with
+// three- or four-byte addresses, sector and chip erase, reset. Erase sets bytes to FF; program
+// only clears bits; a protected sector refuses erase and program without an error bit.
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
-#include <vector>
 
-#include "sim/board/PhasedMemory.h"
+#include "sim/board/SerialNor.h"
 
 namespace boardsim {
 
-struct SimpleSerialMemoryOptions {
-    uint32_t size = 0x100000;
-    uint32_t sectorSize = 0x10000;
-    uint32_t pageSize = 256;
-    // Status reads that still show busy after a program or erase.
-    unsigned busyPolls = 2;
-    // Fault: once busy, the memory never becomes ready again.
-    bool stuckBusy = false;
-    // Fault: erase and program of these sector numbers are refused.
-    std::set<uint32_t> protectedSectors;
+struct SimpleSerialMemoryOptions : SerialNorOptions {
     uint32_t jedecId = 0x00C22018;
-    // Dummy cycles of the fast and quad reads (0x0B/0x0C, 0x6B/0x6C; 0xEB/0xEC use mode + 4).
+    // Dummy cycles of the fast and quad output reads (0x0B/0x0C, 0x6B/0x6C) and of the quad I/O
+    // reads after their mode byte (0xEB/0xEC).
     unsigned fastReadDummy = 8;
     unsigned quadIoDummy = 4;
 };
 
-class SimpleSerialMemory : public PhasedMemory {
+class SimpleSerialMemory : public SerialNor {
   public:
     enum Opcode : uint8_t {
         WriteEnable = 0x06,
@@ -61,31 +52,21 @@ class SimpleSerialMemory : public PhasedMemory {
     explicit SimpleSerialMemory(SimpleSerialMemoryOptions options = {});
     std::string Name() const override { return "simple serial memory"; }
 
-    // Host side (back door, no bus traffic).
-    const std::vector<uint8_t>& Contents() const { return contents; }
-    std::vector<uint8_t>& Contents() { return contents; }
-    uint8_t Status() const;
-    bool Busy() const { return busyLeft > 0 || (stuckBusy && wasBusy); }
-    const SimpleSerialMemoryOptions& Options() const { return options; }
-    void SetStuckBusy(bool stuck) { stuckBusy = stuck; }
+    SimpleSerialMemoryOptions& Options() override { return options; }
+    const SimpleSerialMemoryOptions& Options() const override { return options; }
+    uint8_t Status() const { return DynamicStatus(); }
 
   protected:
-    bool Layout(uint16_t command, LineFormat format, CommandLayout& layout,
-                std::string& whyNot) override;
-    uint8_t DataIn(const MemoryTransaction& transaction, unsigned index) override;
+    unsigned DummyCycles(const NorCommand& command) const override;
+    uint8_t RegisterByte(uint8_t reg, unsigned index) const override;
+    bool WriteRegisters(uint8_t reg, const std::vector<uint8_t>& data,
+                        std::string& whyNot) override;
+    bool Layout(uint16_t command, CommandLayout& layout, std::string& whyNot) override;
     void Execute(MemoryTransaction& transaction) override;
 
   private:
-    bool RequireWritable(MemoryTransaction& transaction, uint32_t address);
-    void StartBusy();
-
     SimpleSerialMemoryOptions options;
-    std::vector<uint8_t> contents;
-    bool writeEnabled = false;
     bool resetEnabled = false;
-    unsigned busyLeft = 0;
-    bool stuckBusy = false;
-    bool wasBusy = false;
 };
 
 }  // namespace boardsim

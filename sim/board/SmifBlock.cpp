@@ -1,5 +1,7 @@
 #include "sim/board/SmifBlock.h"
 
+#include "sim/board/LogTrim.h"
+
 #include <cstdio>
 
 namespace boardsim {
@@ -35,17 +37,6 @@ bool IsPop(uint32_t offset) {
     return offset == RxPop1 || offset == RxPop2 || offset == RxPop4;
 }
 
-// Log entries kept: a long verify through the window must not eat the memory. Past twice the
-// limit the older half goes.
-constexpr size_t LogLimit = 1u << 16;
-
-template <typename T>
-void Trim(std::vector<T>& log) {
-    if (log.size() >= 2 * LogLimit) {
-        log.erase(log.begin(), log.begin() + static_cast<long>(LogLimit));
-    }
-}
-
 }  // namespace
 
 std::vector<uint8_t> SmifTransaction::OutBytes() const {
@@ -77,7 +68,10 @@ unsigned SmifTransaction::DummyCycles() const {
 }
 
 SmifBlock::SmifBlock(unsigned blockIndex, uint32_t registerBase, uint32_t windowBase)
-    : index(blockIndex), base(registerBase), window(windowBase) {
+    : index(blockIndex),
+      base(registerBase),
+      window(windowBase),
+      lines([this](const std::string& text) { Diagnose(text); }) {
     DefineRegisters();
 }
 
@@ -142,12 +136,8 @@ void SmifBlock::DefineSlot(unsigned slot) {
     }
 }
 
-void SmifBlock::Attach(unsigned slot, std::shared_ptr<SerialMemory> memory) {
-    memories[slot & 1] = std::move(memory);
-}
-
-SerialMemory* SmifBlock::Memory(unsigned slot) const {
-    return memories[slot & 1].get();
+void SmifBlock::Attach(unsigned slot, std::shared_ptr<SerialMemory> memory, unsigned firstLine) {
+    lines.Attach(slot, std::move(memory), firstLine);
 }
 
 uint32_t SmifBlock::Peek(uint32_t offset) const {
@@ -171,15 +161,43 @@ bool SmifBlock::Busy() const {
 }
 
 void SmifBlock::ClearLogs() {
-    transactions.clear();
+    // A transaction still open keeps its entry: the next bytes of it are logged there.
+    if (lines.Selected() && !transactions.empty()) {
+        transactions.erase(transactions.begin(), transactions.end() - 1);
+    } else {
+        transactions.clear();
+    }
     queueAccesses.clear();
     registerWrites.clear();
     diagnostics.clear();
 }
 
 void SmifBlock::Diagnose(std::string text) {
-    Trim(diagnostics);
+    TrimLog(diagnostics);
     diagnostics.push_back(Name() + ": " + std::move(text));
+}
+
+SmifSignals SmifBlock::Signals() const {
+    return env ? env->Signals(index) : SmifSignals();
+}
+
+bool SmifBlock::ClockRunning() {
+    if (!env || env->ClockRootEnabled(index)) {
+        clockOffNoted = false;
+        return true;
+    }
+    if (!clockOffNoted) {
+        clockOffNoted = true;
+        Diagnose("the block's clock root is disabled: nothing moves");
+    }
+    return false;
+}
+
+void SmifBlock::Report(BusAccess& access) {
+    if (!lineError.empty() && access.fault.empty()) {
+        access.fault = lineError;
+    }
+    lineError.clear();
 }
 
 bool SmifBlock::IsWindow(uint32_t address) const {
@@ -194,9 +212,12 @@ bool SmifBlock::Read(BusAccess& access) {
         for (size_t i = 0; i < bytes.size(); ++i) {
             access.value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
         }
+        Report(access);
         return true;
     }
-    return BlockRead(access);
+    const bool claimed = BlockRead(access);
+    Report(access);
+    return claimed;
 }
 
 bool SmifBlock::Write(BusAccess& access) {
@@ -206,9 +227,12 @@ bool SmifBlock::Write(BusAccess& access) {
             bytes.push_back(static_cast<uint8_t>(access.value >> (8 * i)));
         }
         access.fault = WindowAccess(access.address, access.size, true, bytes);
+        Report(access);
         return true;
     }
-    return BlockWrite(access);
+    const bool claimed = BlockWrite(access);
+    Report(access);
+    return claimed;
 }
 
 bool SmifBlock::BlockRead(BusAccess& access) {
@@ -231,7 +255,7 @@ bool SmifBlock::BlockWrite(BusAccess& access) {
     if (!claimed) {
         return false;
     }
-    Trim(registerWrites);
+    TrimLog(registerWrites);
     registerWrites.push_back({offset, access.value});
     if (offset == CmdQueuePush) {
         if (access.size != 4) {
@@ -240,7 +264,7 @@ bool SmifBlock::BlockWrite(BusAccess& access) {
         } else if (commandQueue.size() >= CommandQueueDepth) {
             access.fault = "command queue overflow (entry " + Hex(access.value) + ")";
         } else {
-            Trim(queueAccesses);
+            TrimLog(queueAccesses);
             queueAccesses.push_back({offset, access.value});
             commandQueue.push_back(access.value);
             if (options.commandQueueFullAfter != 0) {
@@ -273,7 +297,7 @@ void SmifBlock::Push(uint32_t offset, BusAccess& access) {
                        std::to_string(DataQueueDepth - txQueue.size()) + " free";
         return;
     }
-    Trim(queueAccesses);
+    TrimLog(queueAccesses);
     queueAccesses.push_back({offset, access.value});
     for (unsigned i = 0; i < width; ++i) {
         txQueue.push_back(static_cast<uint8_t>(access.value >> (8 * i)));
@@ -293,7 +317,7 @@ void SmifBlock::Pop(uint32_t offset, BusAccess& access) {
         value |= static_cast<uint32_t>(rxQueue.front()) << (8 * i);
         rxQueue.pop_front();
     }
-    Trim(queueAccesses);
+    TrimLog(queueAccesses);
     queueAccesses.push_back({offset, value});
     access.value = value;
     Pump();
@@ -302,7 +326,7 @@ void SmifBlock::Pop(uint32_t offset, BusAccess& access) {
 void SmifBlock::OnControlWrite(uint32_t oldValue, uint32_t newValue) {
     if ((oldValue & ControlEnable) && !(newValue & ControlEnable)) {
         // Disabling the block drops whatever was queued and releases the memories.
-        if (open) {
+        if (lines.Selected()) {
             Close();
         }
         commandQueue.clear();
@@ -318,7 +342,7 @@ void SmifBlock::OnControlWrite(uint32_t oldValue, uint32_t newValue) {
         Diagnose("mode changed with " + std::to_string(commandQueue.size()) +
                  " command queue entries pending");
     }
-    if (((oldValue ^ newValue) & ControlMemoryMode) && open) {
+    if (((oldValue ^ newValue) & ControlMemoryMode) && lines.Selected()) {
         // Memory mode starts transactions of its own: the held chip select goes.
         Diagnose("mode changed while a transaction kept the memory selected");
         Close();
@@ -354,213 +378,6 @@ uint32_t SmifBlock::ReadRxLevel() {
     rxFillCredit = options.rxFillPerLevelRead;
     Pump();
     return static_cast<uint32_t>(rxQueue.size());
-}
-
-void SmifBlock::Pump() {
-    if (!Enabled() || MemoryMode() || options.stallCommandQueue) {
-        return;
-    }
-    while (!commandQueue.empty() && StepEntry()) {
-    }
-}
-
-bool SmifBlock::StepEntry() {
-    uint32_t entry = commandQueue.front();
-    LineFormat format{EntryWidth(entry), EntryDdr(entry)};
-    bool octalDdr = format.width == 3 && format.ddr;
-    auto finish = [&] {
-        if (EntryIsLast(entry)) {
-            Close();
-        }
-        commandQueue.pop_front();
-        headDone = 0;
-        return true;
-    };
-    switch (EntryKindOf(entry)) {
-        case EntryKind::Byte:
-            Open(EntrySelect(entry));
-            if (octalDdr) {
-                DriveOut(static_cast<uint8_t>(EntryPayload(entry) >> 8), format,
-                         BusSegment::Phase::Unknown);
-            }
-            DriveOut(static_cast<uint8_t>(EntryPayload(entry)), format, BusSegment::Phase::Unknown);
-            return finish();
-        case EntryKind::TxCount: {
-            Open(EntrySelect(entry));
-            uint32_t total = (EntryPayload(entry) + 1) * (octalDdr ? 2 : 1);
-            bool limited = options.txDrainPerLevelRead != 0;
-            while (headDone < total && !txQueue.empty() && !options.stallTransmit &&
-                   (!limited || txDrainCredit > 0)) {
-                DriveOut(txQueue.front(), format, BusSegment::Phase::Unknown);
-                txQueue.pop_front();
-                ++headDone;
-                if (limited) {
-                    --txDrainCredit;
-                }
-            }
-            return headDone == total ? finish() : false;
-        }
-        case EntryKind::RxCount: {
-            Open(EntrySelect(entry));
-            uint32_t total = (EntryPayload(entry) + 1) * (octalDdr ? 2 : 1);
-            bool limited = options.rxFillPerLevelRead != 0;
-            while (headDone < total && rxQueue.size() < DataQueueDepth && !options.stallReceive &&
-                   (!limited || rxFillCredit > 0)) {
-                rxQueue.push_back(DriveIn(format, BusSegment::Phase::Unknown));
-                ++headDone;
-                if (limited) {
-                    --rxFillCredit;
-                }
-            }
-            return headDone == total ? finish() : false;
-        }
-        case EntryKind::Dummy:
-            if (!open) {
-                Diagnose("dummy entry " + Hex(entry) + " outside a transaction");
-            } else {
-                DriveDummy(EntryPayload(entry) + 1, format, BusSegment::Phase::Unknown);
-            }
-            return finish();
-        case EntryKind::Release:
-            if (open) {
-                Close();
-            }
-            commandQueue.pop_front();
-            headDone = 0;
-            return true;
-        default:
-            Diagnose("entry " + Hex(entry) + " of unknown kind dropped");
-            commandQueue.pop_front();
-            headDone = 0;
-            return true;
-    }
-}
-
-void SmifBlock::Open(uint8_t select) {
-    if (open && select == openSelect) {
-        return;
-    }
-    if (open) {
-        Diagnose("slave select changed from " + std::to_string(openSelect) + " to " +
-                 std::to_string(select) + " inside a transaction");
-        Close();
-    }
-    if ((select & 3) == 0) {
-        Diagnose("entry selects no memory");
-    }
-    open = true;
-    openSelect = select & 3;
-    splitPending = false;
-    Trim(transactions);
-    transactions.push_back({openSelect, MemoryMode(), 0, false, {}});
-    for (unsigned slot = 0; slot < 2; ++slot) {
-        if ((openSelect >> slot) & 1) {
-            if (memories[slot]) {
-                memories[slot]->Select();
-            } else {
-                Diagnose("slot " + std::to_string(slot) + " selected but no memory attached");
-            }
-        }
-    }
-}
-
-void SmifBlock::Close() {
-    if (splitPending) {
-        Diagnose("dual-quad phase ended on half a byte pair");
-        splitPending = false;
-    }
-    for (unsigned slot = 0; slot < 2; ++slot) {
-        if (((openSelect >> slot) & 1) && memories[slot]) {
-            memories[slot]->Deselect();
-        }
-    }
-    if (!transactions.empty()) {
-        transactions.back().closed = true;
-    }
-    open = false;
-}
-
-BusSegment& SmifBlock::Segment(BusSegment::Kind kind, LineFormat format, BusSegment::Phase phase) {
-    auto& segments = transactions.back().segments;
-    if (segments.empty() || kind == BusSegment::Kind::Dummy || segments.back().kind != kind ||
-        !(segments.back().format == format) || segments.back().phase != phase) {
-        segments.push_back({kind, phase, format, {}, 0});
-    }
-    return segments.back();
-}
-
-bool SmifBlock::Split(LineFormat format, BusSegment::Phase phase) const {
-    // Two memories side by side on eight lines: each clock of an octal data phase carries a
-    // nibble for each of them.
-    return openSelect == 3 && format.width == 3 &&
-           (phase == BusSegment::Phase::Unknown || phase == BusSegment::Phase::Data);
-}
-
-void SmifBlock::DriveOut(uint8_t value, LineFormat format, BusSegment::Phase phase) {
-    Segment(BusSegment::Kind::Out, format, phase).bytes.push_back(value);
-    if (Split(format, phase)) {
-        if (!splitPending) {
-            splitPending = true;
-            splitByte = value;
-            return;
-        }
-        splitPending = false;
-        LineFormat quad{2, format.ddr};
-        uint8_t first = static_cast<uint8_t>((splitByte & 0x0F) << 4 | (value & 0x0F));
-        uint8_t second = static_cast<uint8_t>((splitByte & 0xF0) | (value >> 4));
-        if (memories[0]) {
-            memories[0]->Receive(first, quad);
-        }
-        if (memories[1]) {
-            memories[1]->Receive(second, quad);
-        }
-        return;
-    }
-    for (unsigned slot = 0; slot < 2; ++slot) {
-        if (((openSelect >> slot) & 1) && memories[slot]) {
-            memories[slot]->Receive(value, format);
-        }
-    }
-}
-
-uint8_t SmifBlock::DriveIn(LineFormat format, BusSegment::Phase phase) {
-    uint8_t value = 0xFF;
-    if (Split(format, phase)) {
-        if (splitPending) {
-            splitPending = false;
-            value = splitByte;
-        } else {
-            LineFormat quad{2, format.ddr};
-            uint8_t low = memories[0] ? memories[0]->Send(quad) : 0xFF;
-            uint8_t high = memories[1] ? memories[1]->Send(quad) : 0xFF;
-            value = static_cast<uint8_t>((high & 0xF0) | (low >> 4));
-            splitByte = static_cast<uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
-            splitPending = true;
-        }
-    } else {
-        unsigned drivers = 0;
-        for (unsigned slot = 0; slot < 2; ++slot) {
-            if (((openSelect >> slot) & 1) && memories[slot]) {
-                value &= memories[slot]->Send(format);
-                ++drivers;
-            }
-        }
-        if (drivers > 1) {
-            Diagnose("two memories drive the same data lines in " + DescribeFormat(format));
-        }
-    }
-    Segment(BusSegment::Kind::In, format, phase).bytes.push_back(value);
-    return value;
-}
-
-void SmifBlock::DriveDummy(unsigned cycles, LineFormat format, BusSegment::Phase phase) {
-    Segment(BusSegment::Kind::Dummy, format, phase).cycles += cycles;
-    LineFormat seen = Split(format, phase) ? LineFormat{2, format.ddr} : format;
-    for (unsigned slot = 0; slot < 2; ++slot) {
-        if (((openSelect >> slot) & 1) && memories[slot]) {
-            memories[slot]->Dummy(cycles, seen);
-        }
-    }
 }
 
 }  // namespace boardsim

@@ -1,8 +1,9 @@
 // One serial memory interface block: command queue, transmit and receive queues, two device
 // slots with their memory-mode sequences, two caches and the memory window. In command mode the
-// queue entries are carried out against the memories attached to the slots as soon as the
-// queues allow; in memory mode window reads and writes become transactions built from the
-// matching slot's sequence registers.
+// queue entries are clocked out to the memories on the slots as soon as the queues allow; in
+// memory mode window reads and writes become transactions built from the sequence registers of
+// each slot that maps the address. Nothing moves while the block's clock root is off; what its
+// pins do not connect reaches no memory.
 #pragma once
 
 #include <array>
@@ -16,6 +17,8 @@
 #include "sim/board/Peripheral.h"
 #include "sim/board/RegisterFile.h"
 #include "sim/board/SerialMemory.h"
+#include "sim/board/SmifLanes.h"
+#include "sim/board/SmifLines.h"
 #include "sim/board/SmifRegisters.h"
 
 namespace boardsim {
@@ -75,6 +78,14 @@ struct SmifOptions {
     unsigned busyAfterModeChanges = 0;
 };
 
+// Where the block learns whether its clock runs and which of its signals reach the pins.
+class SmifEnvironment {
+  public:
+    virtual ~SmifEnvironment() = default;
+    virtual bool ClockRootEnabled(unsigned block) const = 0;
+    virtual SmifSignals Signals(unsigned block) const = 0;
+};
+
 class SmifBlock : public Peripheral {
   public:
     static constexpr unsigned CommandQueueDepth = 8;
@@ -91,8 +102,11 @@ class SmifBlock : public Peripheral {
     uint32_t RegisterBase() const { return base; }
     uint32_t WindowBase() const { return window; }
 
-    void Attach(unsigned slot, std::shared_ptr<SerialMemory> memory);
-    SerialMemory* Memory(unsigned slot) const;
+    // Without an environment every signal is connected.
+    void SetEnvironment(const SmifEnvironment* environment) { env = environment; }
+    // The memory of a slot sits on data lines firstLine .. firstLine + IoLines() - 1.
+    void Attach(unsigned slot, std::shared_ptr<SerialMemory> memory, unsigned firstLine);
+    SerialMemory* Memory(unsigned slot) const { return lines.Memory(slot); }
 
     SmifOptions& Options() { return options; }
     // Carries out whatever the queues allow now (call after changing the options).
@@ -112,7 +126,7 @@ class SmifBlock : public Peripheral {
 
     // Logs since the last ClearLogs: transactions, data-queue register accesses, every register
     // write (offset, value), and what the block could not make sense of. Each keeps at least
-    // its latest 65536 entries.
+    // its latest 65536 entries. A transaction still open stays in the log.
     const std::vector<SmifTransaction>& Transactions() const { return transactions; }
     const std::vector<QueueAccess>& QueueAccesses() const { return queueAccesses; }
     const std::vector<QueueAccess>& RegisterWrites() const { return registerWrites; }
@@ -125,6 +139,22 @@ class SmifBlock : public Peripheral {
     std::string WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes);
 
   private:
+    // One slot's part of a memory-mode transaction, clock by clock, and where the bytes read
+    // come from.
+    struct SlotRun {
+        struct DataBeat {
+            size_t clock;
+            unsigned half;
+            uint32_t byte;
+            Lane lane;
+            unsigned k;
+        };
+        unsigned slot = 0;
+        bool primary = false;
+        std::vector<std::array<Beat, 2>> clocks;
+        std::vector<DataBeat> data;
+    };
+
     bool IsWindow(uint32_t address) const;
     bool BlockRead(BusAccess& access);
     bool BlockWrite(BusAccess& access);
@@ -137,24 +167,35 @@ class SmifBlock : public Peripheral {
     uint32_t ReadRxLevel();
     void Push(uint32_t offset, BusAccess& access);
     void Pop(uint32_t offset, BusAccess& access);
+    SmifSignals Signals() const;
+    bool ClockRunning();
+    // An error of the lines (two drivers) becomes the fault of the access that caused it.
+    void Report(BusAccess& access);
 
     // Command mode.
     bool StepEntry();  // false when the head entry cannot progress
     void Open(uint8_t select);
     void Close();
+    Lane LaneOf(unsigned slot, LineFormat format) const;
     void DriveOut(uint8_t value, LineFormat format, BusSegment::Phase phase);
     uint8_t DriveIn(LineFormat format, BusSegment::Phase phase);
     void DriveDummy(unsigned cycles, LineFormat format, BusSegment::Phase phase);
+    void QueueBeat(const Beat& beat, bool ddr);
+    void FlushHalfClock();
+    std::array<uint8_t, 2> ClockPair(const Beat& first, const Beat& second);
+    SmifTransaction& Current();
     BusSegment& Segment(BusSegment::Kind kind, LineFormat format, BusSegment::Phase phase);
-    bool Split(LineFormat format, BusSegment::Phase phase) const;
 
     // Memory mode.
     std::string WindowAccess(uint32_t address, uint32_t size, bool write,
                              std::vector<uint8_t>& bytes);
-    int MatchSlot(uint32_t address) const;
-    std::string WindowTransaction(unsigned slot, uint32_t address, uint32_t size, bool write,
-                                  std::vector<uint8_t>& bytes);
-    std::string FetchLine(unsigned slot, uint32_t lineAddress, std::vector<uint8_t>& line);
+    std::vector<unsigned> MatchSlots(uint32_t address) const;
+    std::string WindowTransaction(const std::vector<unsigned>& slots, uint32_t address,
+                                  uint32_t size, bool write, std::vector<uint8_t>& bytes);
+    void BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared, uint32_t address,
+                  uint32_t size, bool write, const std::vector<uint8_t>& bytes);
+    std::string FetchLine(const std::vector<unsigned>& slots, uint32_t lineAddress,
+                          std::vector<uint8_t>& line);
 
     void Diagnose(std::string text);
 
@@ -163,18 +204,27 @@ class SmifBlock : public Peripheral {
     uint32_t window;
     SmifOptions options;
     RegisterFile registers;
-    std::array<std::shared_ptr<SerialMemory>, 2> memories;
+    SmifLines lines;
+    const SmifEnvironment* env = nullptr;
 
     std::deque<uint32_t> commandQueue;
     std::deque<uint8_t> txQueue;
     std::deque<uint8_t> rxQueue;
     uint32_t headDone = 0;  // bytes of the head count entry already moved
-    bool open = false;
     uint8_t openSelect = 0;
-    bool splitPending = false;  // dual-quad: first byte of a pair seen
-    uint8_t splitByte = 0;
+    bool halfClock = false;  // double data rate: the first beat of a clock is waiting
+    Beat waitingBeat;
+    bool prefetched = false;  // double data rate: the second byte of a clock already read
+    uint8_t prefetchedByte = 0;
+    bool clockOffNoted = false;
+    std::string lineError;
     unsigned txDrainCredit = 0;
     unsigned rxFillCredit = 0;
+
+    // Memory mode: each slot's sequence and the levels seen, kept from one transaction to the
+    // next so that their storage is reused.
+    std::vector<SlotRun> slotRuns;
+    std::vector<std::array<uint8_t, 2>> levelsSeen;
 
     std::array<std::map<uint32_t, std::vector<uint8_t>>, 2> caches;
     std::array<unsigned, 2> invalidations{};

@@ -1,7 +1,11 @@
-// Memory mode of the SMIF block: reads and writes in the memory window become transactions
-// built from the sequence registers of the slot whose region holds the address.
+// Memory mode of the SMIF block: reads and writes in the memory window become transactions. The
+// slot whose region holds the address leads; when it serves a dual-quad pair (its addresses are
+// halved), every other enabled slot mapping the address takes part too. Each slot's memory gets
+// its own sequence from that slot's registers on that slot's lines, all on the one clock.
+#include <algorithm>
 #include <cstdio>
 
+#include "sim/board/LogTrim.h"
 #include "sim/board/SmifBlock.h"
 
 namespace boardsim {
@@ -27,160 +31,270 @@ unsigned Presence(uint32_t reg) {
 // Host reads through the window go in chunks of this size when no cache is on.
 constexpr uint32_t HostChunk = 256;
 
+using Clock = std::array<Beat, 2>;
+
 }  // namespace
 
-int SmifBlock::MatchSlot(uint32_t address) const {
+std::vector<unsigned> SmifBlock::MatchSlots(uint32_t address) const {
+    auto maps = [&](unsigned slot) {
+        const uint32_t at = Slot0 + slot * SlotStride;
+        const uint32_t mask = Peek(at + DevMask);
+        return (Peek(at + DevControl) & DevControlEnable) &&
+               (address & mask) == (Peek(at + DevBase) & mask);
+    };
+    std::vector<unsigned> slots;
     for (unsigned slot = 0; slot < 2; ++slot) {
-        uint32_t at = Slot0 + slot * SlotStride;
-        if (!(Peek(at + DevControl) & DevControlEnable)) {
-            continue;
-        }
-        uint32_t mask = Peek(at + DevMask);
-        if ((address & mask) == (Peek(at + DevBase) & mask)) {
-            return static_cast<int>(slot);
+        if (maps(slot)) {
+            slots.push_back(slot);
         }
     }
-    return -1;
+    if (slots.size() == 2 &&
+        !(Peek(Slot0 + slots[0] * SlotStride + DevAddrControl) & AddrControlDivideByTwo)) {
+        slots.pop_back();  // only a dual-quad pair shares a transaction
+    }
+    return slots;
 }
 
 std::string SmifBlock::WindowAccess(uint32_t address, uint32_t size, bool write,
                                     std::vector<uint8_t>& bytes) {
-    const char* what = write ? "write" : "read";
+    const std::string what =
+        std::string("memory window ") + (write ? "write" : "read") + " at " + Hex(address);
     if (!Enabled()) {
-        return std::string("memory window ") + what + " at " + Hex(address) +
-               " while the block is disabled";
+        return what + " while the block is disabled";
     }
     if (!MemoryMode()) {
-        return std::string("memory window ") + what + " at " + Hex(address) +
-               " while the block is in command mode";
+        return what + " while the block is in command mode";
     }
-    int slot = MatchSlot(address);
-    if (slot < 0) {
-        return std::string("memory window ") + what + " at " + Hex(address) +
-               ": no enabled slot maps this address";
+    if (env && !env->ClockRootEnabled(index)) {
+        return what + " while the block's clock root is disabled";
     }
-    uint32_t slotBase = Slot0 + static_cast<uint32_t>(slot) * SlotStride;
-    bool cached = (Peek(CacheAControl) & CacheEnable) || (Peek(CacheBControl) & CacheEnable);
+    const std::vector<unsigned> slots = MatchSlots(address);
+    if (slots.empty()) {
+        return what + ": no enabled slot maps this address";
+    }
+    const bool cached = (Peek(CacheAControl) & CacheEnable) || (Peek(CacheBControl) & CacheEnable);
     if (write) {
-        if (!(Peek(slotBase + DevControl) & DevControlWriteEnable)) {
-            return "memory window write at " + Hex(address) + ": slot " + std::to_string(slot) +
-                   " does not allow memory-mode writes";
+        for (unsigned slot : slots) {
+            if (!(Peek(Slot0 + slot * SlotStride + DevControl) & DevControlWriteEnable)) {
+                return what + ": slot " + std::to_string(slot) +
+                       " does not allow memory-mode writes";
+            }
         }
         for (auto& cache : caches) {
             cache.erase(address & ~(CacheLineSize - 1));
             cache.erase((address + size - 1) & ~(CacheLineSize - 1));
         }
-        return WindowTransaction(static_cast<unsigned>(slot), address, size, true, bytes);
+        return WindowTransaction(slots, address, size, true, bytes);
     }
     if (!cached) {
         // Reads fetch whole aligned words (byte pairs matter to two memories side by side).
-        uint32_t first = address & ~3u;
-        uint32_t last = (address + size + 3) & ~3u;
+        const uint32_t first = address & ~3u;
+        const uint32_t last = (address + size + 3) & ~3u;
         std::vector<uint8_t> words;
-        std::string error =
-            WindowTransaction(static_cast<unsigned>(slot), first, last - first, false, words);
+        std::string error = WindowTransaction(slots, first, last - first, false, words);
         bytes.assign(words.begin() + (address - first), words.begin() + (address - first + size));
         return error;
     }
     bytes.clear();
     for (uint32_t at = address; at < address + size;) {
-        uint32_t line = at & ~(CacheLineSize - 1);
+        const uint32_t line = at & ~(CacheLineSize - 1);
         std::vector<uint8_t>* hit = nullptr;
-        for (unsigned cache = 0; cache < 2; ++cache) {
+        for (unsigned cache = 0; cache < 2 && !hit; ++cache) {
             auto found = caches[cache].find(line);
-            if (found != caches[cache].end() && !hit) {
+            if (found != caches[cache].end()) {
                 hit = &found->second;
             }
         }
         std::vector<uint8_t> fetched;
         if (!hit) {
-            std::string error = FetchLine(static_cast<unsigned>(slot), line, fetched);
+            std::string error = FetchLine(slots, line, fetched);
             if (!error.empty()) {
                 return error;
             }
             for (unsigned cache = 0; cache < 2; ++cache) {
-                uint32_t control = cache == 0 ? CacheAControl : CacheBControl;
+                const uint32_t control = cache == 0 ? CacheAControl : CacheBControl;
                 if (Peek(control) & CacheEnable) {
                     caches[cache][line] = fetched;
                 }
             }
             hit = &fetched;
         }
-        uint32_t end = std::min(address + size, line + CacheLineSize);
+        const uint32_t end = std::min(address + size, line + CacheLineSize);
         bytes.insert(bytes.end(), hit->begin() + (at - line), hit->begin() + (end - line));
         at = end;
     }
     return {};
 }
 
-std::string SmifBlock::FetchLine(unsigned slot, uint32_t lineAddress, std::vector<uint8_t>& line) {
-    return WindowTransaction(slot, lineAddress, CacheLineSize, false, line);
+std::string SmifBlock::FetchLine(const std::vector<unsigned>& slots, uint32_t lineAddress,
+                                 std::vector<uint8_t>& line) {
+    return WindowTransaction(slots, lineAddress, CacheLineSize, false, line);
 }
 
-std::string SmifBlock::WindowTransaction(unsigned slot, uint32_t address, uint32_t size, bool write,
-                                         std::vector<uint8_t>& bytes) {
-    uint32_t at = Slot0 + slot * SlotStride;
-    uint32_t offset = address & ~Peek(at + DevMask);
-    uint32_t addressControl = Peek(at + DevAddrControl);
-    bool dualQuad = (addressControl & AddrControlDivideByTwo) != 0;
-    if (dualQuad && ((offset | size) & 1)) {
-        return "memory window " + std::string(write ? "write" : "read") + " at " + Hex(address) +
-               " of " + std::to_string(size) + " bytes splits a dual-quad byte pair";
+void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared, uint32_t address,
+                         uint32_t size, bool write, const std::vector<uint8_t>& bytes) {
+    const uint32_t at = Slot0 + slot * SlotStride;
+    const uint32_t control = Peek(at + DevControl);
+    const uint32_t addressControl = Peek(at + DevAddrControl);
+    const uint32_t offset = address & ~Peek(at + DevMask);
+    const uint32_t device = (addressControl & AddrControlDivideByTwo) ? offset / 2 : offset;
+    const uint32_t cmd = Peek(at + (write ? WriteCmd : ReadCmd));
+    const uint32_t addr = Peek(at + (write ? WriteAddr : ReadAddr));
+    const uint32_t mode = Peek(at + (write ? WriteMode : ReadMode));
+    const uint32_t dummy = Peek(at + (write ? WriteDummy : ReadDummy));
+    const uint32_t data = Peek(at + (write ? WriteData : ReadData));
+
+    run.slot = slot;
+    run.primary = primary;
+    run.clocks.clear();
+    run.data.clear();
+    using Phase = BusSegment::Phase;
+    // Beats of one phase (bytes out, or `count` bytes in when values is null), grouped into
+    // clocks: two to a clock at double data rate.
+    auto phase = [&](const uint8_t* values, size_t count, LineFormat format, Phase what) {
+        const Lane lane = SlotLane(control, format, shared && format.width == 3);
+        bool half = false;
+        for (size_t i = 0; i < count; ++i) {
+            for (unsigned k = 0; k < lane.BeatsPerByte(); ++k) {
+                const Beat beat = values ? OutBeat(values[i], lane, k) : InBeat(lane, k);
+                if (!values) {
+                    run.data.push_back({run.clocks.size() - (half ? 1 : 0), half ? 1u : 0u,
+                                        static_cast<uint32_t>(i), lane, k});
+                }
+                if (half) {
+                    run.clocks.back()[1] = beat;
+                } else {
+                    run.clocks.push_back({beat, format.ddr ? Beat() : beat});
+                }
+                half = format.ddr && !half;
+            }
+        }
+        if (primary && values && count != 0) {
+            auto& logged = Segment(BusSegment::Kind::Out, format, what).bytes;
+            logged.insert(logged.end(), values, values + count);
+        }
+    };
+    uint8_t header[4];
+    size_t length = 0;
+    if (Presence(cmd) >= 2) {
+        header[length++] = static_cast<uint8_t>(cmd >> 8);
     }
-    if (open) {
+    if (Presence(cmd) != 0) {
+        header[length++] = static_cast<uint8_t>(cmd);
+    }
+    phase(header, length, FormatOf(cmd), Phase::Command);
+    length = 0;
+    for (unsigned i = std::min((addressControl & 7) + 1, 4u); i-- > 0;) {
+        header[length++] = static_cast<uint8_t>(device >> (8 * i));
+    }
+    phase(header, length, FormatOf(addr), Phase::Address);
+    length = 0;
+    if (Presence(mode) >= 2) {
+        header[length++] = static_cast<uint8_t>(mode >> 8);
+    }
+    if (Presence(mode) != 0) {
+        header[length++] = static_cast<uint8_t>(mode);
+    }
+    phase(header, length, FormatOf(mode), Phase::Mode);
+    if (Presence(dummy) != 0) {
+        const unsigned cycles = (dummy & 0x1F) + 1;
+        run.clocks.insert(run.clocks.end(), cycles, Clock{});
+        if (primary) {
+            Segment(BusSegment::Kind::Dummy, FormatOf(data), Phase::Dummy).cycles += cycles;
+        }
+    }
+    phase(write ? bytes.data() : nullptr, write ? bytes.size() : size, FormatOf(data), Phase::Data);
+}
+
+std::string SmifBlock::WindowTransaction(const std::vector<unsigned>& slots, uint32_t address,
+                                         uint32_t size, bool write, std::vector<uint8_t>& bytes) {
+    for (unsigned slot : slots) {
+        const uint32_t at = Slot0 + slot * SlotStride;
+        const bool halved = (Peek(at + DevAddrControl) & AddrControlDivideByTwo) != 0;
+        if (halved && (((address & ~Peek(at + DevMask)) | size) & 1)) {
+            return "memory window " + std::string(write ? "write" : "read") + " at " +
+                   Hex(address) + " of " + std::to_string(size) +
+                   " bytes splits a dual-quad byte pair";
+        }
+    }
+    if (lines.Selected()) {
         Diagnose("memory-mode access while a command-mode transaction is open");
         Close();
     }
-    uint32_t deviceAddress = dualQuad ? offset / 2 : offset;
-    uint32_t cmd = Peek(at + (write ? WriteCmd : ReadCmd));
-    uint32_t addr = Peek(at + (write ? WriteAddr : ReadAddr));
-    uint32_t mode = Peek(at + (write ? WriteMode : ReadMode));
-    uint32_t dummy = Peek(at + (write ? WriteDummy : ReadDummy));
-    uint32_t data = Peek(at + (write ? WriteData : ReadData));
-
-    Open(static_cast<uint8_t>(dualQuad ? 3u : 1u << slot));
-    transactions.back().memoryMode = true;
-    transactions.back().windowAddress = address;
-    using Phase = BusSegment::Phase;
-    if (Presence(cmd) == 2 || Presence(cmd) == 3) {
-        DriveOut(static_cast<uint8_t>(cmd >> 8), FormatOf(cmd), Phase::Command);
+    uint8_t select = 0;
+    for (unsigned slot : slots) {
+        select = static_cast<uint8_t>(select | 1u << slot);
     }
-    if (Presence(cmd) != 0) {
-        DriveOut(static_cast<uint8_t>(cmd), FormatOf(cmd), Phase::Command);
+    openSelect = select;
+    TrimLog(transactions);
+    transactions.push_back({select, true, address, false, {}});
+    const bool shared = slots.size() == 2;
+    std::vector<SlotRun>& runs = slotRuns;
+    runs.resize(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+        BuildRun(runs[i], slots[i], i == 0, shared, address, size, write, bytes);
     }
-    unsigned addressBytes = (addressControl & 7) + 1;
-    for (unsigned i = addressBytes; i-- > 0;) {
-        DriveOut(static_cast<uint8_t>(deviceAddress >> (8 * i)), FormatOf(addr), Phase::Address);
+    lines.Select(select, Signals());
+    size_t total = 0;
+    for (const SlotRun& run : runs) {
+        total = std::max(total, run.clocks.size());
     }
-    if (Presence(mode) >= 2) {
-        DriveOut(static_cast<uint8_t>(mode >> 8), FormatOf(mode), Phase::Mode);
-    }
-    if (Presence(mode) != 0) {
-        DriveOut(static_cast<uint8_t>(mode), FormatOf(mode), Phase::Mode);
-    }
-    if (Presence(dummy) != 0) {
-        DriveDummy((dummy & 0x1F) + 1, FormatOf(data), Phase::Dummy);
-    }
-    if (write) {
-        for (uint8_t byte : bytes) {
-            DriveOut(byte, FormatOf(data), Phase::Data);
+    std::vector<std::array<uint8_t, 2>>& seen = levelsSeen;
+    seen.resize(total);
+    bool differ = false;
+    for (size_t c = 0; c < total; ++c) {
+        Clock merged{};
+        for (const SlotRun& run : runs) {
+            if (c >= run.clocks.size()) {
+                continue;
+            }
+            for (unsigned half = 0; half < 2; ++half) {
+                const Beat& beat = run.clocks[c][half];
+                Beat& into = merged[half];
+                const auto both = static_cast<uint8_t>(into.drive & beat.drive);
+                differ = differ || ((into.level ^ beat.level) & both) != 0;
+                into.level =
+                    static_cast<uint8_t>((into.level & ~beat.drive) | (beat.level & beat.drive));
+                into.drive = static_cast<uint8_t>(into.drive | beat.drive);
+                into.sample = static_cast<uint8_t>(into.sample | beat.sample);
+            }
         }
-    } else {
-        bytes.clear();
-        for (uint32_t i = 0; i < size; ++i) {
-            bytes.push_back(DriveIn(FormatOf(data), Phase::Data));
-        }
+        seen[c] = ClockPair(merged[0], merged[1]);
     }
-    Close();
+    if (differ) {
+        Diagnose("the sequences of slots 0 and 1 drive one line two ways");
+    }
+    lines.Release();
+    transactions.back().closed = true;
+    if (!write) {
+        // Bits no slot reads come from lines nobody drives for them: high.
+        bytes.assign(size, 0xFF);
+        for (const SlotRun& run : runs) {
+            if (!shared && !run.primary) {
+                continue;
+            }
+            for (const SlotRun::DataBeat& d : run.data) {
+                bytes[d.byte] = static_cast<uint8_t>((bytes[d.byte] & ~d.lane.Bits(d.k)) |
+                                                     InBits(seen[d.clock][d.half], d.lane, d.k));
+            }
+        }
+        const uint32_t data = Peek(Slot0 + slots[0] * SlotStride + ReadData);
+        auto& logged = Segment(BusSegment::Kind::In, FormatOf(data), BusSegment::Phase::Data).bytes;
+        logged.insert(logged.end(), bytes.begin(), bytes.end());
+    }
     return {};
 }
 
 std::string SmifBlock::ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out) {
     out.clear();
     while (size > 0) {
-        uint32_t chunk = std::min(size, HostChunk - (address % HostChunk));
+        const uint32_t chunk = std::min(size, HostChunk - (address % HostChunk));
         std::vector<uint8_t> part;
         std::string error = WindowAccess(address, chunk, false, part);
+        if (error.empty() && !lineError.empty()) {
+            error = Name() + ": " + lineError;
+        }
+        lineError.clear();
         if (!error.empty()) {
             return error;
         }
@@ -193,7 +307,12 @@ std::string SmifBlock::ReadWindow(uint32_t address, uint32_t size, std::vector<u
 
 std::string SmifBlock::WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> copy = bytes;
-    return WindowAccess(address, static_cast<uint32_t>(bytes.size()), true, copy);
+    std::string error = WindowAccess(address, static_cast<uint32_t>(bytes.size()), true, copy);
+    if (error.empty() && !lineError.empty()) {
+        error = Name() + ": " + lineError;
+    }
+    lineError.clear();
+    return error;
 }
 
 }  // namespace boardsim

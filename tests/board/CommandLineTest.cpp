@@ -44,14 +44,17 @@ TEST_F(BoardCommandLine, ProgramsVerifiesAndDumpsThroughAnImage) {
                  " verify:0x60010080:" + data + " dump:0x60010000:0x300:" + dump + " uninit");
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> lines = Lines(run.output);
-    ASSERT_EQ(lines.size(), 6u) << run.output;
-    EXPECT_EQ(lines[0].rfind("init 0x60000000: 0 (", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("erase-sector 0x60010000: 0 (", 0), 0u) << lines[1];
+    ASSERT_EQ(lines.size(), 7u) << run.output;
+    EXPECT_EQ(lines[0],
+              "memories: simple (a plain serial NOR memory) on SMIF0 and SMIF1 slots 0 and 1, "
+              "no board known for this image");
+    EXPECT_EQ(lines[1].rfind("init 0x60000000: 0 (", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("erase-sector 0x60010000: 0 (", 0), 0u) << lines[2];
     // 600 bytes from 0x80 into a 256-byte page: 128 + 256 + 216.
-    EXPECT_NE(lines[2].find(": 0 (600 bytes in 3 calls"), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find("600 bytes match"), std::string::npos) << lines[3];
-    EXPECT_NE(lines[4].find("768 bytes written"), std::string::npos) << lines[4];
-    EXPECT_EQ(lines[5].rfind("uninit: 0", 0), 0u) << lines[5];
+    EXPECT_NE(lines[3].find(": 0 (600 bytes in 3 calls"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("600 bytes match"), std::string::npos) << lines[4];
+    EXPECT_NE(lines[5].find("768 bytes written"), std::string::npos) << lines[5];
+    EXPECT_EQ(lines[6].rfind("uninit: 0", 0), 0u) << lines[6];
 
     std::vector<uint8_t> dumped = FileBytes(dump);
     std::vector<uint8_t> expected(0x80, 0xFF);
@@ -113,15 +116,59 @@ TEST_F(BoardCommandLine, InitOnlyImageReportsItsBreakpoint) {
     EXPECT_NE(ok.output.find("init 0x00000000: breakpoint at 0x08000000, R0 = 0 (0x0)"),
               std::string::npos)
         << ok.output;
-    EXPECT_EQ(Lines(ok.output).size(), 1u);
+    EXPECT_EQ(Lines(ok.output).size(), 2u);
     ProgramRun failed = Boardsim(ImagePath("init_only") + " init:5");
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.output.find("R0 = 5 (0x5)"), std::string::npos);
 }
 
+TEST_F(BoardCommandLine, UsageListsEveryCallAndFaultOfTheTables) {
+    const ProgramRun run = Boardsim("");
+    EXPECT_EQ(run.status, 2);
+    for (const char* entry : {"init[:ADR]",
+                              "uninit",
+                              "erase-sector:ADR",
+                              "erase-chip",
+                              "program:ADR:FILE",
+                              "verify:ADR:FILE",
+                              "dump:ADR:LEN:FILE",
+                              "stuck-busy",
+                              "erase-error",
+                              "program-error",
+                              "protect:SECTOR",
+                              "config-ignored",
+                              "smif-stall-tx",
+                              "smif-stall-rx",
+                              "smif-busy",
+                              "smif-queue-full:N",
+                              "smif-busy-after-mode:N",
+                              "pll-no-lock",
+                              "crystal-fail",
+                              "simple|tarnel-dq"}) {
+        EXPECT_NE(run.output.find(entry), std::string::npos) << entry;
+    }
+}
+
+TEST_F(BoardCommandLine, MemoryOptionOverridesAndSaysSo) {
+    const ProgramRun run = Boardsim(loader + " --memory tarnel-dq uninit");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Lines(run.output).at(0),
+              "memories: tarnel-dq (two Tarnel quad NOR memories side by side (dual-quad)) on "
+              "SMIF0 and SMIF1 slots 0 and 1, --memory");
+}
+
 TEST_F(BoardCommandLine, RefusesBadCommandLines) {
     const std::string cases[] = {
-        "", loader, loader + " format", loader + " --fault melted init", loader + " --load",
+        "",
+        loader,
+        loader + " format",
+        loader + " --fault melted init",
+        loader + " --load",
+        loader + " --fault protect init",
+        loader + " --fault stuck-busy:3 init",
+        loader + " --fault smif-busy-after-mode:0 init",
+        loader + " --fault smif-queue-full:x init",
+        loader + " --memory octal init",
     };
     for (const std::string& arguments : cases) {
         ProgramRun run = Boardsim(arguments);

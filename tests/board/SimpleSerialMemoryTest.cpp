@@ -1,41 +1,32 @@
-// The simple serial memory as its own part: what it accepts, what it ignores and why.
+// The simple serial memory on its own, clock by clock: what it accepts, what it ignores and why,
+// and the serial NOR behaviour every family shares (program clears bits and wraps in its page,
+// erase sets FF, busy lasts a time, protection).
 #include <gtest/gtest.h>
 
 #include "sim/board/SimpleSerialMemory.h"
+#include "tests/common/MemoryWire.h"
 
 namespace boardsim::test {
 namespace {
 
+using boardtest::MemoryWire;
 constexpr LineFormat S{0, false};
 constexpr LineFormat Q{2, false};
 
 class BoardSimple : public ::testing::Test {
   protected:
-    void Command(std::vector<uint8_t> bytes, LineFormat data = S,
+    BoardSimple() { memory.SetTime(&time); }
+    void Command(std::vector<uint8_t> header, LineFormat data = S,
                  std::vector<uint8_t> payload = {}) {
-        memory.Select();
-        for (uint8_t b : bytes) {
-            memory.Receive(b, S);
-        }
-        for (uint8_t b : payload) {
-            memory.Receive(b, data);
-        }
-        memory.Deselect();
+        wire.Transact(header, payload, data);
     }
-    uint8_t Status() {
-        memory.Select();
-        memory.Receive(SimpleSerialMemory::ReadStatus, S);
-        uint8_t status = memory.Send(S);
-        memory.Deselect();
-        return status;
-    }
-    void WaitReady() {
-        for (int i = 0; i < 10 && (Status() & 1); ++i) {
-        }
-    }
+    uint8_t Status() { return wire.Transact({SimpleSerialMemory::ReadStatus}, {}, S, 0, 1)[0]; }
+    // Lets the emulated time pass until the memory is ready.
+    void WaitReady() { time.Advance(uint64_t{memory.Options().times.chipErase} * 1000); }
 
-    SimpleSerialMemoryOptions options;
-    SimpleSerialMemory memory{options};
+    ManualTime time;
+    SimpleSerialMemory memory;
+    MemoryWire wire{memory};
 };
 
 TEST_F(BoardSimple, ProgramOnlyClearsBitsAndWrapsInItsPage) {
@@ -49,6 +40,7 @@ TEST_F(BoardSimple, ProgramOnlyClearsBitsAndWrapsInItsPage) {
     Command({SimpleSerialMemory::WriteEnable});
     Command({SimpleSerialMemory::Program3, 0, 0x01, 0xFE}, S, {0x0F});
     EXPECT_EQ(memory.Contents()[0x1FE], 0x00);
+    EXPECT_EQ(wire.Conflicts(), 0u);
 }
 
 TEST_F(BoardSimple, EraseSetsTheSectorToFF) {
@@ -60,6 +52,26 @@ TEST_F(BoardSimple, EraseSetsTheSectorToFF) {
     EXPECT_EQ(memory.Contents()[0x20000], 0x00);
 }
 
+TEST_F(BoardSimple, ReadsComeBackInTheirWidthAfterTheirDummyCycles) {
+    for (uint32_t i = 0; i < 4; ++i) {
+        memory.Contents()[0x30 + i] = static_cast<uint8_t>(0xC0 + i);
+    }
+    EXPECT_EQ(wire.Transact({SimpleSerialMemory::Read3, 0, 0, 0x30}, {}, S, 0, 2),
+              (std::vector<uint8_t>{0xC0, 0xC1}));
+    EXPECT_EQ(wire.Transact({SimpleSerialMemory::QuadOutRead3, 0, 0, 0x31}, {}, S, 8, 2, Q),
+              (std::vector<uint8_t>{0xC1, 0xC2}));
+    // Quad I/O: address and mode on four lines.
+    wire.Select();
+    wire.Out({SimpleSerialMemory::QuadIoRead4}, S);
+    wire.Out({0, 0, 0, 0x32, 0x00}, Q);
+    wire.Dummy(4);
+    EXPECT_EQ(wire.In(2, Q), (std::vector<uint8_t>{0xC2, 0xC3}));
+    wire.Release();
+    EXPECT_EQ(wire.Transact({SimpleSerialMemory::ReadId}, {}, S, 0, 3),
+              (std::vector<uint8_t>{0xC2, 0x20, 0x18}));
+    EXPECT_TRUE(memory.Diagnostics().empty());
+}
+
 TEST_F(BoardSimple, IgnoresCommandsItCannotTakeAndSaysWhy) {
     struct Case {
         std::vector<uint8_t> command;
@@ -69,7 +81,8 @@ TEST_F(BoardSimple, IgnoresCommandsItCannotTakeAndSaysWhy) {
         {{SimpleSerialMemory::SectorErase3, 0, 0, 0}, "write enable not set"},
         {{0x77}, "unknown command"},
         {{SimpleSerialMemory::SectorErase4, 0, 0}, "released before the command was complete"},
-        {{SimpleSerialMemory::WriteEnable, 0x00}, "unexpected byte"},
+        {{SimpleSerialMemory::WriteEnable, 0x00}, "clocked on after the command"},
+        {{SimpleSerialMemory::Reset}, "reset without reset enable"},
     };
     for (const Case& c : cases) {
         memory.ClearDiagnostics();
@@ -79,51 +92,48 @@ TEST_F(BoardSimple, IgnoresCommandsItCannotTakeAndSaysWhy) {
             << memory.Diagnostics()[0];
         EXPECT_TRUE(memory.Log().back().ignored);
     }
-    // The data phase in the wrong width.
+    // The data phase sent on four lines: the memory reads IO0 alone and gets other bytes.
     memory.ClearDiagnostics();
     Command({SimpleSerialMemory::WriteEnable});
-    Command({SimpleSerialMemory::Program3, 0, 0, 0}, Q, {0x00});
-    EXPECT_NE(memory.Diagnostics().at(0).find("data sent in 4S, expected 1S"), std::string::npos);
+    Command({SimpleSerialMemory::Program3, 0, 0, 0}, Q, {0x00, 0x00});
+    EXPECT_NE(memory.Diagnostics().at(0).find("data phase: controller drove IO1-IO3"),
+              std::string::npos);
+    EXPECT_NE(memory.Diagnostics().at(1).find("released in the middle of a data byte"),
+              std::string::npos);
     EXPECT_EQ(memory.Contents()[0], 0xFF);
 }
 
-TEST_F(BoardSimple, BusyMemoryTakesOnlyStatusReads) {
+TEST_F(BoardSimple, BusyLastsItsTimeAndTakesOnlyStatusReads) {
     Command({SimpleSerialMemory::WriteEnable});
     Command({SimpleSerialMemory::ChipErase});
     Command({SimpleSerialMemory::WriteEnable});
     EXPECT_NE(memory.Diagnostics().back().find("memory busy"), std::string::npos);
     EXPECT_EQ(Status(), 1);  // busy, write enable not taken
+    time.Advance(uint64_t{memory.Options().times.chipErase} * 1000 - 1);
     EXPECT_EQ(Status(), 1);
+    time.Advance(1);
     EXPECT_EQ(Status(), 0);
 
-    memory.SetStuckBusy(true);
-    for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(Status() & 1, 1);
-    }
+    memory.Options().stuckBusy = true;
+    Command({SimpleSerialMemory::WriteEnable});
+    Command({SimpleSerialMemory::ChipErase});
+    time.Advance(1000000000000ull);
+    EXPECT_EQ(Status() & 1, 1);
 }
 
 TEST_F(BoardSimple, ProtectedSectorsRefuseEraseAndProgram) {
-    SimpleSerialMemoryOptions protectedOptions;
-    protectedOptions.protectedSectors = {1};
-    SimpleSerialMemory guarded(protectedOptions);
-    guarded.Contents()[0x10000] = 0x12;
-    auto command = [&](std::vector<uint8_t> bytes) {
-        guarded.Select();
-        for (uint8_t b : bytes) {
-            guarded.Receive(b, S);
-        }
-        guarded.Deselect();
-    };
-    command({SimpleSerialMemory::WriteEnable});
-    command({SimpleSerialMemory::SectorErase3, 0x01, 0x00, 0x00});
-    EXPECT_EQ(guarded.Contents()[0x10000], 0x12);
-    EXPECT_NE(guarded.Diagnostics().back().find("sector 1 is protected"), std::string::npos);
-    command({SimpleSerialMemory::WriteEnable});
-    command({SimpleSerialMemory::ChipErase});
-    EXPECT_EQ(guarded.Contents()[0x10000], 0x12);
-    command({SimpleSerialMemory::WriteEnable});
-    command({SimpleSerialMemory::SectorErase3, 0x00, 0x00, 0x00});
-    EXPECT_FALSE(guarded.Log().back().ignored);
+    memory.Options().protectedSectors = {1};
+    memory.Contents()[0x10000] = 0x12;
+    Command({SimpleSerialMemory::WriteEnable});
+    Command({SimpleSerialMemory::SectorErase3, 0x01, 0x00, 0x00});
+    EXPECT_EQ(memory.Contents()[0x10000], 0x12);
+    EXPECT_NE(memory.Diagnostics().back().find("sector 1 is protected"), std::string::npos);
+    Command({SimpleSerialMemory::WriteEnable});
+    Command({SimpleSerialMemory::ChipErase});
+    EXPECT_EQ(memory.Contents()[0x10000], 0x12);
+    Command({SimpleSerialMemory::WriteEnable});
+    Command({SimpleSerialMemory::SectorErase3, 0x00, 0x00, 0x00});
+    EXPECT_FALSE(memory.Log().back().ignored);
 }
 
 }  // namespace

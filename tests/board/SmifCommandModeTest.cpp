@@ -1,5 +1,6 @@
 // The SMIF block in command mode, driven through its registers from the host side: entries,
-// queues, push and pop widths, the last bit and release entry, dual-quad nibble split, faults.
+// queues, push and pop widths, the last bit and release entry, which lines each slot uses, the
+// dual-quad nibble split, two drivers on a line, the clock root and pins, faults.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,11 +25,22 @@ uint32_t Byte(uint8_t value, bool last, uint8_t select = 1, uint8_t width = 0) {
     return Entry(EntryKind::Byte, value, width, false, last, select);
 }
 
+bool Contains(const std::vector<std::string>& texts, const std::string& part) {
+    for (const std::string& text : texts) {
+        if (text.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class BoardCommandMode : public ::testing::Test {
   protected:
     void SetUp() override {
         board.AttachMemory(0, 0, memory);
         board.AttachMemory(0, 1, second);
+        ASSERT_EQ(board.ConnectSmif(0), "");
+        Write(board, B + Slot1 + DevControl, 2u << 8);  // slot 1 on lines 4..7
         Write(board, B + Control, ControlEnable);
     }
     SmifBlock& smif() { return board.Smif(0); }
@@ -55,13 +67,20 @@ TEST_F(BoardCommandMode, LastBitClosesTheTransaction) {
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
 }
 
-TEST_F(BoardCommandMode, OctalDdrByteEntryCarriesTwoBytesHighFirst) {
+TEST_F(BoardCommandMode, OctalDdrByteEntryCarriesTwoBytesInOneClock) {
+    auto wide = std::make_shared<RecordingMemory>(8);
+    board.AttachMemory(0, 1, wide, 0);
+    Write(board, B + Slot1 + DevControl, 0);
     Write(board, B + CmdQueuePush, Entry(EntryKind::Byte, 0xEE11, 3, true, true, 2));
     const SmifTransaction& t = smif().Transactions().at(0);
     EXPECT_EQ(t.select, 2);
     EXPECT_EQ(t.OutBytes(), (std::vector<uint8_t>{0xEE, 0x11}));
     EXPECT_EQ(t.segments.at(0).format, (LineFormat{3, true}));
-    EXPECT_EQ(second->received, (std::vector<uint8_t>{0xEE, 0x11}));
+    const std::vector<IoClock> clocks = wide->Clocks();
+    ASSERT_EQ(clocks.size(), 1u);
+    EXPECT_EQ(clocks[0].driven, 0xFF);
+    EXPECT_EQ(clocks[0].rising, 0xEE);
+    EXPECT_EQ(clocks[0].falling, 0x11);
 }
 
 TEST_F(BoardCommandMode, TransmitCountTakesPushesOfEveryWidth) {
@@ -75,8 +94,7 @@ TEST_F(BoardCommandMode, TransmitCountTakesPushesOfEveryWidth) {
     Write(board, B + TxPush2, 0x6655);
     EXPECT_EQ(board.BusWrite(B + TxPush1, 1, 0x77), "");
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
-    EXPECT_EQ(std::vector<uint8_t>(memory->Contents().begin() + 0x100,
-                                   memory->Contents().begin() + 0x107),
+    EXPECT_EQ(memory->Contents().Bytes(0x100, 7),
               (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}));
     std::vector<uint32_t> offsets;
     for (const QueueAccess& access : smif().QueueAccesses()) {
@@ -120,7 +138,7 @@ TEST_F(BoardCommandMode, LevelReadsCanPaceTheQueues) {
     EXPECT_EQ(Read(board, B + TxQueueLevel), 5u);
     EXPECT_EQ(Read(board, B + TxQueueLevel), 2u);
     EXPECT_EQ(Read(board, B + TxQueueLevel), 0u);
-    EXPECT_EQ(second->received, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(second->Bytes(1), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 
     second->replies = {9, 8, 7, 6};
     Write(board, B + CmdQueuePush, Entry(EntryKind::RxCount, 3, 0, false, true, 2));
@@ -169,38 +187,97 @@ TEST_F(BoardCommandMode, DisablingTheBlockDropsQueuedWork) {
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
 }
 
-TEST_F(BoardCommandMode, DualQuadSplitsEachByteIntoNibblesForTheTwoMemories) {
+TEST_F(BoardCommandMode, OctalPhaseToBothSlotsGivesEachMemoryItsNibbles) {
     auto low = std::make_shared<RecordingMemory>();
     board.AttachMemory(0, 0, low);
-    Write(board, B + CmdQueuePush, Byte(0x34, false, 3));  // command: both alike
+    Write(board, B + CmdQueuePush, Byte(0x34, false, 3));  // command: both alike on IO0
     Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 3, 3, false, true, 3));
     Write(board, B + TxPush4, 0x78563412);
-    EXPECT_EQ(low->received, (std::vector<uint8_t>{0x34, 0x24, 0x68}));
-    EXPECT_EQ(second->received, (std::vector<uint8_t>{0x34, 0x13, 0x57}));
-    EXPECT_EQ(low->events.at(2).format, (LineFormat{2, false}));
+    EXPECT_EQ(low->Bytes(1), std::vector<uint8_t>{0x34});
+    EXPECT_EQ(second->Bytes(1), std::vector<uint8_t>{0x34});
+    EXPECT_EQ(low->Bytes(4, 8), (std::vector<uint8_t>{0x24, 0x68}));
+    EXPECT_EQ(second->Bytes(4, 8), (std::vector<uint8_t>{0x13, 0x57}));
 
     low->replies = {0x24, 0x68};
+    low->replyLines = 4;
     second->replies = {0x13, 0x57};
+    second->replyLines = 4;
     Write(board, B + CmdQueuePush, Entry(EntryKind::RxCount, 3, 3, false, true, 3));
     EXPECT_EQ(Read(board, B + RxPop4), 0x78563412u);
 }
 
-TEST_F(BoardCommandMode, DummyEntryClocksTheSelectedMemory) {
+TEST_F(BoardCommandMode, DataLineSelectDecidesWhichLinesASlotUses) {
+    // Slot 1's memory sits on lines 4..7: with its select at 0 the byte goes to lines 0..3.
+    Write(board, B + Slot1 + DevControl, 0);
+    Write(board, B + CmdQueuePush, Byte(0x06, true, 2));
+    ASSERT_EQ(second->Clocks().size(), 8u);
+    for (const IoClock& clock : second->Clocks()) {
+        EXPECT_EQ(clock.driven, 0);
+    }
+    Write(board, B + Slot1 + DevControl, 2u << 8);
+    Write(board, B + CmdQueuePush, Byte(0x06, true, 2));
+    EXPECT_EQ(second->Bytes(1, 8), std::vector<uint8_t>{0x06});
+    // At single width the answer comes on the line after the select's.
+    second->replies = {0x5A};
+    Write(board, B + CmdQueuePush, Entry(EntryKind::RxCount, 0, 0, false, true, 2));
+    EXPECT_EQ(Read(board, B + RxPop1), 0x5Au);
+}
+
+TEST_F(BoardCommandMode, TwoDriversOnOneLineStopTheRun) {
+    // Both memories on lines 0..3, both selected, both answering a status read on IO1.
+    board.AttachMemory(0, 1, std::make_shared<SimpleSerialMemory>(), 0);
+    Write(board, B + Slot1 + DevControl, 0);
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::ReadStatus, false, 3));
+    const std::string error =
+        board.BusWrite(B + CmdQueuePush, 4, Entry(EntryKind::RxCount, 0, 0, false, true, 3));
+    EXPECT_NE(error.find("two drivers on data line 1 driven by the memories of slots 0 and 1"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(Contains(smif().Diagnostics(), "two drivers"));
+}
+
+TEST_F(BoardCommandMode, TheInterfaceDrivingAgainstAMemoryStopsTheRun) {
+    second->replies = {0x00};
+    second->replyLines = 4;
+    const std::string error = board.BusWrite(B + CmdQueuePush, 4, Byte(0x06, true, 2, 2));
+    EXPECT_NE(error.find("driven by the interface and by the memory of slot 1 in clock 1"),
+              std::string::npos)
+        << error;
+}
+
+TEST_F(BoardCommandMode, DummyEntryClocksWithoutDrivingTheLines) {
     Write(board, B + CmdQueuePush, Byte(0x0B, false, 2));
     Write(board, B + CmdQueuePush, Entry(EntryKind::Dummy, 7, 2, false, false, 0xF));
     Write(board, B + CmdQueuePush, Entry(EntryKind::Release, 0, 0, false, false, 2));
-    EXPECT_EQ(second->events.at(2).kind, 'D');
-    EXPECT_EQ(second->events.at(2).value, 8u);
+    const std::vector<IoClock> clocks = second->Clocks();
+    ASSERT_EQ(clocks.size(), 16u);
+    for (size_t i = 8; i < clocks.size(); ++i) {
+        EXPECT_EQ(clocks[i].driven, 0) << i;
+    }
+    EXPECT_EQ(second->events.back().kind, 'E');
     EXPECT_EQ(smif().Transactions().back().DummyCycles(), 8u);
     Write(board, B + CmdQueuePush, Entry(EntryKind::Dummy, 7, 2, false, false, 0));
     EXPECT_NE(smif().Diagnostics().back().find("outside a transaction"), std::string::npos);
 }
 
-TEST_F(BoardCommandMode, MemoryIgnoresACommandInTheWrongWidth) {
+TEST_F(BoardCommandMode, ACommandInTheWrongWidthIsNotTheCommand) {
+    // Two clocks on IO0..IO3: the memory reads two bits on IO0 and is released.
     Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true, 1, 2));
     EXPECT_EQ(memory->Status(), 0);
-    ASSERT_EQ(memory->Diagnostics().size(), 1u);
-    EXPECT_NE(memory->Diagnostics()[0].find("command sent in 4S"), std::string::npos);
+    EXPECT_TRUE(Contains(memory->Diagnostics(), "controller drove IO1-IO3"));
+    EXPECT_TRUE(Contains(memory->Diagnostics(), "released before the command was complete"));
+}
+
+TEST_F(BoardCommandMode, ClearingTheLogsKeepsAnOpenTransaction) {
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::ReadStatus, false));
+    smif().ClearLogs();
+    ASSERT_EQ(smif().Transactions().size(), 1u);
+    Write(board, B + CmdQueuePush, Entry(EntryKind::RxCount, 0, 0, false, true, 1));
+    EXPECT_EQ(Read(board, B + RxPop1), 0u);
+    EXPECT_EQ(smif().Transactions().size(), 1u);
+    EXPECT_EQ(smif().Transactions()[0].InBytes(), std::vector<uint8_t>{0x00});
+    smif().ClearLogs();
+    EXPECT_TRUE(smif().Transactions().empty());
 }
 
 TEST_F(BoardCommandMode, BusyStateCanBeHeldForSomeReads) {
@@ -230,6 +307,44 @@ TEST_F(BoardCommandMode, BlockHangsBusyAfterSomeModeChanges) {
     for (int read = 0; read < 3; ++read) {
         EXPECT_EQ(Read(board, B + State), StateBusy);
     }
+}
+
+// A board fresh from reset: the block's clock root is off and no pin is routed to it.
+TEST(BoardCommandModeSupply, NothingMovesWithoutClockRootAndPins) {
+    Board board;
+    auto memory = std::make_shared<SimpleSerialMemory>();
+    board.AttachMemory(0, 0, memory);
+    Write(board, B + Control, ControlEnable);
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true));
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 1u);
+    EXPECT_EQ(Read(board, B + State), StateBusy);
+    EXPECT_TRUE(Contains(board.Smif(0).Diagnostics(), "clock root is disabled"));
+
+    // The clock runs, but the select and data pins still belong to the GPIO: nothing arrives.
+    Write(board, SmifClockRootRegister(0), Read(board, SmifClockRootRegister(0)) | 1u << 31);
+    board.Smif(0).Pump();
+    EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
+    EXPECT_EQ(memory->Status(), 0);
+    EXPECT_TRUE(Contains(board.Smif(0).Diagnostics(), "select 0 (P24.3)"));
+
+    ASSERT_EQ(board.ConnectSmif(0), "");
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true));
+    EXPECT_EQ(memory->Status(), SimpleSerialMemory::StatusWriteEnabled);
+}
+
+TEST(BoardCommandModeSupply, AnUnroutedDataLineReadsHigh) {
+    Board board;
+    auto memory = std::make_shared<SimpleSerialMemory>();
+    board.AttachMemory(0, 0, memory);
+    ASSERT_EQ(board.ConnectSmif(0), "");
+    Write(board, gpio::HsiomBase + 25 * gpio::HsiomStride, 0x00001700);  // P25.0 to the GPIO
+    Write(board, B + Control, ControlEnable);
+    Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::ReadStatus, false));
+    Write(board, B + CmdQueuePush, Entry(EntryKind::RxCount, 0, 0, false, true, 1));
+    // The command never reached IO0: the memory saw 0xFF and does not answer.
+    EXPECT_EQ(Read(board, B + RxPop1), 0xFFu);
+    EXPECT_TRUE(Contains(board.Smif(0).Diagnostics(), "data line 0 (P25.0)"));
+    EXPECT_TRUE(Contains(memory->Diagnostics(), "command 0xFF ignored: unknown command"));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The SMIF block in memory mode: window accesses become transactions from the slot's sequence
-// registers, with dual-quad address halving and nibble split, the caches and the refusals.
+// The SMIF block in memory mode: window accesses become transactions from the sequence
+// registers of each slot that maps the address, with dual-quad address halving and each slot's
+// memory on its own lines, the caches and the refusals.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "sim/board/SimpleSerialMemory.h"
+#include "sim/board/TarnelFlash.h"
 #include "tests/board/BoardTestSupport.h"
 
 namespace boardsim::test {
@@ -17,6 +19,15 @@ constexpr uint32_t S0 = B + Slot0;
 constexpr uint32_t S1 = B + Slot1;
 constexpr uint32_t W = Smif1Window;
 
+bool Contains(const std::vector<std::string>& texts, const std::string& part) {
+    for (const std::string& text : texts) {
+        if (text.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class BoardMemoryMode : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -24,15 +35,20 @@ class BoardMemoryMode : public ::testing::Test {
         for (uint32_t i = 0; i < 64; ++i) {
             memory->Contents()[i] = static_cast<uint8_t>(i);
         }
+        ASSERT_EQ(board.ConnectSmif(1), "");
         Write(board, B + Control, ControlEnable);
     }
     // Slot at the start of the window, 1 MiB, plain single-line reads with 3 address bytes.
-    void PlainRead(uint32_t slot) {
+    void PlainRead(uint32_t slot, uint32_t control = DevControlEnable) {
         Write(board, slot + DevBase, W);
         Write(board, slot + DevMask, 0xFFF00000);
         Write(board, slot + DevAddrControl, 2);
         Write(board, slot + ReadCmd, 0x03 | 1u << 30);
-        Write(board, slot + DevControl, DevControlEnable);
+        Write(board, slot + DevControl, control);
+    }
+    void NoCaches() {
+        Write(board, B + CacheAControl, 0);
+        Write(board, B + CacheBControl, 0);
     }
     void EnterMemoryMode() { Write(board, B + Control, ControlEnable | ControlMemoryMode); }
     std::vector<uint8_t> ReadWindow(uint32_t address, uint32_t size) {
@@ -54,14 +70,15 @@ TEST_F(BoardMemoryMode, WindowAccessNeedsMemoryModeAndAMatchingSlot) {
     EXPECT_NE(board.ReadWindow(W + 0x100000, 4, bytes).find("no enabled slot"), std::string::npos);
     EXPECT_NE(board.WriteWindow(W, {1, 2}).find("does not allow memory-mode writes"),
               std::string::npos);
+    Write(board, SmifClockRootRegister(1), 0);
+    EXPECT_NE(board.ReadWindow(W, 4, bytes).find("clock root is disabled"), std::string::npos);
     Write(board, B + Control, 0x300);
     EXPECT_NE(board.ReadWindow(W, 4, bytes).find("disabled"), std::string::npos);
 }
 
 TEST_F(BoardMemoryMode, ReadBecomesATransactionFromTheSequenceRegisters) {
     PlainRead(S0);
-    Write(board, B + CacheAControl, 0);
-    Write(board, B + CacheBControl, 0);
+    NoCaches();
     EnterMemoryMode();
     EXPECT_EQ(ReadWindow(W + 0x21, 2), (std::vector<uint8_t>{0x21, 0x22}));
     const SmifTransaction& t = board.Smif(1).Transactions().back();
@@ -76,6 +93,7 @@ TEST_F(BoardMemoryMode, ReadBecomesATransactionFromTheSequenceRegisters) {
 
 TEST_F(BoardMemoryMode, QuadReadWithModeAndDummyCycles) {
     PlainRead(S0);
+    NoCaches();
     Write(board, S0 + DevAddrControl, 3);
     Write(board, S0 + ReadCmd, SimpleSerialMemory::QuadIoRead4 | 1u << 30);
     Write(board, S0 + ReadAddr, 2u << 16);
@@ -87,35 +105,43 @@ TEST_F(BoardMemoryMode, QuadReadWithModeAndDummyCycles) {
     EXPECT_EQ(memory->Log().back().mode, 0xA5);
     EXPECT_EQ(memory->Log().back().dummyCycles, 4u);
 
-    // One dummy cycle too many: the memory ignores the read and the lines float high.
+    // One dummy cycle too many: the memory's first nibble goes by unread.
     Write(board, B + Control, ControlEnable);
     Write(board, S0 + ReadDummy, 4 | 1u << 30);
-    Write(board, B + CacheACommand, CacheInvalidate);
-    Write(board, B + CacheBCommand, CacheInvalidate);
     EnterMemoryMode();
-    EXPECT_EQ(ReadWindow(W + 0x20, 2), (std::vector<uint8_t>{0xFF, 0xFF}));
-    ASSERT_FALSE(memory->Diagnostics().empty());
-    EXPECT_NE(memory->Diagnostics().back().find("5 dummy cycles, expected 4"), std::string::npos);
+    EXPECT_EQ(ReadWindow(W + 0x20, 4), (std::vector<uint8_t>{0x02, 0x12, 0x22, 0x32}));
+    // One too few: the interface reads a clock before the memory drives.
+    Write(board, B + Control, ControlEnable);
+    Write(board, S0 + ReadDummy, 2 | 1u << 30);
+    EnterMemoryMode();
+    EXPECT_EQ(ReadWindow(W + 0x20, 4), (std::vector<uint8_t>{0xF2, 0x02, 0x12, 0x22}));
+    EXPECT_TRUE(
+        Contains(board.Smif(1).Diagnostics(), "read data lines 0-3 while nothing drives them"));
 }
 
-TEST_F(BoardMemoryMode, DualQuadHalvesTheAddressAndSplitsNibbles) {
-    auto high = std::make_shared<SimpleSerialMemory>();
-    board.AttachMemory(1, 1, high);
-    for (uint32_t slot : {S0, S1}) {
-        PlainRead(slot);
-        Write(board, slot + DevAddrControl, 2 | AddrControlDivideByTwo);
-        Write(board, slot + ReadData, 3u << 16);
+class BoardDualQuad : public BoardMemoryMode {
+  protected:
+    void SetUp() override {
+        BoardMemoryMode::SetUp();
+        board.AttachMemory(1, 1, high);
+        NoCaches();
+        for (uint32_t slot : {S0, S1}) {
+            PlainRead(slot, DevControlEnable | (slot == S1 ? 2u << 8 : 0));
+            Write(board, slot + DevAddrControl, 2 | AddrControlDivideByTwo);
+            Write(board, slot + ReadData, 3u << 16);
+            // The simple memory's 0x03 wants single data: the quad output read has the lines.
+            Write(board, slot + ReadCmd, SimpleSerialMemory::QuadOutRead3 | 1u << 30);
+            Write(board, slot + ReadDummy, 7 | 1u << 30);
+        }
+        memory->Contents()[8] = 0x12;
+        memory->Contents()[9] = 0x34;
+        high->Contents()[8] = 0x56;
+        high->Contents()[9] = 0x78;
     }
-    memory->Contents()[8] = 0x12;
-    memory->Contents()[9] = 0x34;
-    high->Contents()[8] = 0x56;
-    high->Contents()[9] = 0x78;
-    // The memories see quad data; the simple memory's 0x03 wants single data, so use the quad
-    // output read with its dummy cycles.
-    for (uint32_t slot : {S0, S1}) {
-        Write(board, slot + ReadCmd, SimpleSerialMemory::QuadOutRead3 | 1u << 30);
-        Write(board, slot + ReadDummy, 7 | 1u << 30);
-    }
+    std::shared_ptr<SimpleSerialMemory> high = std::make_shared<SimpleSerialMemory>();
+};
+
+TEST_F(BoardDualQuad, HalvesTheAddressAndGivesEachMemoryItsNibbles) {
     EnterMemoryMode();
     EXPECT_EQ(ReadWindow(W + 0x10, 4), (std::vector<uint8_t>{0x51, 0x62, 0x73, 0x84}));
     const SmifTransaction& t = board.Smif(1).Transactions().back();
@@ -123,7 +149,35 @@ TEST_F(BoardMemoryMode, DualQuadHalvesTheAddressAndSplitsNibbles) {
     EXPECT_EQ(t.segments[1].bytes, (std::vector<uint8_t>{0x00, 0x00, 0x08}));
     EXPECT_TRUE(memory->Diagnostics().empty());
     EXPECT_TRUE(high->Diagnostics().empty());
+    EXPECT_TRUE(board.Smif(1).Diagnostics().empty());
     EXPECT_NE(board.Smif(1).WriteWindow(W + 1, {1, 2}), "");
+}
+
+TEST_F(BoardDualQuad, EachSlotUsesItsOwnRegisters) {
+    struct Wrong {
+        const char* what;
+        uint32_t offset;
+        uint32_t value;
+    };
+    const Wrong cases[] = {
+        {"slot 1 disabled", DevControl, 2u << 8},
+        {"slot 1 on lines 0..3", DevControl, DevControlEnable},
+        {"slot 1 with another command", ReadCmd, SimpleSerialMemory::Read3 | 1u << 30},
+        {"slot 1 with one dummy cycle less", ReadDummy, 6 | 1u << 30},
+        {"slot 1 elsewhere in the window", DevBase, W + 0x100000},
+    };
+    for (const Wrong& c : cases) {
+        const uint32_t kept = board.Smif(1).Peek(Slot1 + c.offset);
+        Write(board, B + Control, ControlEnable);
+        Write(board, S1 + c.offset, c.value);
+        EnterMemoryMode();
+        EXPECT_NE(ReadWindow(W + 0x10, 4), (std::vector<uint8_t>{0x51, 0x62, 0x73, 0x84}))
+            << c.what;
+        Write(board, B + Control, ControlEnable);
+        Write(board, S1 + c.offset, kept);
+    }
+    EnterMemoryMode();
+    EXPECT_EQ(ReadWindow(W + 0x10, 4), (std::vector<uint8_t>{0x51, 0x62, 0x73, 0x84}));
 }
 
 TEST_F(BoardMemoryMode, CachedLinesStayUntilInvalidated) {
@@ -139,16 +193,14 @@ TEST_F(BoardMemoryMode, CachedLinesStayUntilInvalidated) {
     EXPECT_EQ(ReadWindow(W, 1), std::vector<uint8_t>{0x99});
     EXPECT_EQ(board.Smif(1).CacheInvalidations(0), 1u);
 
-    Write(board, B + CacheAControl, 0);
-    Write(board, B + CacheBControl, 0);
+    NoCaches();
     memory->Contents()[0] = 0x77;
     EXPECT_EQ(ReadWindow(W, 1), std::vector<uint8_t>{0x77});
 }
 
 TEST_F(BoardMemoryMode, WindowWritesUseTheWriteSequence) {
-    PlainRead(S0);
+    PlainRead(S0, DevControlEnable | DevControlWriteEnable);
     Write(board, S0 + WriteCmd, SimpleSerialMemory::Program3 | 1u << 30);
-    Write(board, S0 + DevControl, DevControlEnable | DevControlWriteEnable);
     Write(board, B + CmdQueuePush, SimpleSerialMemory::WriteEnable | EntryLast | 1u << 20);
     EnterMemoryMode();
     ASSERT_EQ(board.BusWrite(W + 0x104, 4, 0x0F0E0D0C), "");
@@ -158,77 +210,43 @@ TEST_F(BoardMemoryMode, WindowWritesUseTheWriteSequence) {
               (std::vector<uint8_t>{0x02, 0x00, 0x01, 0x04, 0x0C, 0x0D, 0x0E, 0x0F}));
 }
 
-}  // namespace
-}  // namespace boardsim::test
-
-namespace boardsim::test {
-namespace {
-
-// A memory in continuous-read mode: after a read whose mode byte was 0xA5 it takes the next
-// transaction as the same read without a command phase.
-class ContinuousReadMemory : public PhasedMemory {
-  public:
-    std::string Name() const override { return "continuous-read memory"; }
-
-  protected:
-    bool ImpliedCommand(uint16_t& command, LineFormat& format) override {
-        command = 0xEB;
-        format = {0, false};
-        return continuous;
-    }
-    bool Layout(uint16_t command, LineFormat, CommandLayout& layout, std::string& whyNot) override {
-        if (command != 0xEB) {
-            whyNot = "unknown command";
-            return false;
-        }
-        layout.addressBytes = 3;
-        layout.addressFormat = {2, false};
-        layout.hasMode = true;
-        layout.modeFormat = {2, false};
-        layout.dummyCycles = 4;
-        layout.data = CommandLayout::Data::In;
-        layout.dataFormat = {2, false};
-        return true;
-    }
-    uint8_t DataIn(const MemoryTransaction& t, unsigned index) override {
-        return static_cast<uint8_t>(t.address + index);
-    }
-    void Execute(MemoryTransaction& t) override { continuous = t.mode == 0xA5; }
-
-  private:
-    bool continuous = false;
-};
-
-TEST(BoardMemoryModeContinuous, TransactionsWithoutCommandPhase) {
-    Board board;
-    auto memory = std::make_shared<ContinuousReadMemory>();
-    board.AttachMemory(1, 0, memory);
-    Write(board, B + Control, ControlEnable);
-    Write(board, B + CacheAControl, 0);
-    Write(board, B + CacheBControl, 0);
-    Write(board, S0 + DevBase, W);
-    Write(board, S0 + DevMask, 0xFFF00000);
-    Write(board, S0 + DevAddrControl, 2);
-    Write(board, S0 + ReadCmd, 0xEB | 1u << 30);
+// A Tarnel memory left in continuous read takes a transaction without command phase; a command
+// byte sent anyway becomes address bits, and the memory answers while the interface still sends.
+TEST_F(BoardMemoryMode, ContinuousReadMemoryTakesCommandBitsAsAddress) {
+    TarnelFlashOptions options;
+    options.status = 0;
+    options.config = 0x42;  // quad, latency code 1
+    auto tarnel = std::make_shared<TarnelFlash>(options);
+    board.AttachMemory(1, 0, tarnel);
+    tarnel->Contents()[0x40] = 0x11;
+    tarnel->Contents()[0x80] = 0x22;
+    PlainRead(S0);
+    NoCaches();
+    Write(board, S0 + DevAddrControl, 3);
+    Write(board, S0 + ReadCmd, TarnelFlash::QuadIoRead4 | 1u << 30);
     Write(board, S0 + ReadAddr, 2u << 16);
     Write(board, S0 + ReadMode, 0xA5 | 2u << 16 | 1u << 30);
     Write(board, S0 + ReadDummy, 3 | 1u << 30);
     Write(board, S0 + ReadData, 2u << 16);
-    Write(board, S0 + DevControl, DevControlEnable);
-    Write(board, B + Control, ControlEnable | ControlMemoryMode);
+    EnterMemoryMode();
     uint32_t value = 0;
-    ASSERT_EQ(board.BusRead(W + 0x40, 4, value), "");
-    EXPECT_EQ(value, 0x43424140u);
+    ASSERT_EQ(board.BusRead(W + 0x40, 1, value), "");
+    EXPECT_EQ(value, 0x11u);
+    EXPECT_TRUE(tarnel->ContinuousRead());
     // From now on the memory wants no command byte.
     Write(board, S0 + ReadCmd, 0);
-    ASSERT_EQ(board.BusRead(W + 0x80, 4, value), "");
-    EXPECT_EQ(value, 0x83828180u);
-    EXPECT_EQ(memory->Log().back().commandBytes, 0u);
-    EXPECT_TRUE(memory->Diagnostics().empty());
-    // A command byte sent anyway is taken as the first address byte: the memory reads elsewhere.
-    Write(board, S0 + ReadCmd, 0xEB | 1u << 30);
-    ASSERT_EQ(board.BusRead(W + 0x80, 4, value), "");
-    EXPECT_FALSE(memory->Diagnostics().empty());
+    ASSERT_EQ(board.BusRead(W + 0x80, 1, value), "");
+    EXPECT_EQ(value, 0x22u);
+    EXPECT_EQ(tarnel->Log().back().commandBytes, 0u);
+    EXPECT_TRUE(tarnel->Diagnostics().empty());
+    // A command byte sent anyway: eight address clocks on IO0 alone, then the memory drives its
+    // data while the interface still sends address bits.
+    Write(board, S0 + ReadCmd, TarnelFlash::QuadIoRead4 | 1u << 30);
+    const std::string error = board.BusRead(W + 0x80, 1, value);
+    EXPECT_NE(error.find("two drivers on data lines 0-3 driven by the interface and by the "
+                         "memory of slot 0 in clock 15"),
+              std::string::npos)
+        << error;
 }
 
 }  // namespace

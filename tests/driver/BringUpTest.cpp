@@ -106,12 +106,14 @@ TEST_F(BringUpTest, PinInitWritesEveryFieldOfThePinOnly) {
 TEST_F(BringUpTest, PinInitRefusesBadArgumentsWithoutWriting) {
     const uint32_t base = gpio::PortAddress(7);
     const uint32_t config = b.Words({1, 0xE, 0x17, 0, 0, 0, 0, 0});
+    const uint32_t routing[2] = {b.board().PinRouting().Word(7, 0),
+                                 b.board().PinRouting().Word(7, 1)};
     EXPECT_EQ(b.Call("T_GpioPinInit", {0, 1, config}), 0x5A0001u);
     EXPECT_EQ(b.Call("T_GpioPinInit", {base, 1, 0}), 0x5A0001u);
     EXPECT_EQ(b.Call("T_GpioPinInit", {base, 8, config}), 0x5A0001u);
     EXPECT_TRUE(b.board().Gpio().SetClearWrites(7).empty());
-    EXPECT_EQ(b.board().PinRouting().Word(7, 0), 0u);
-    EXPECT_EQ(b.board().PinRouting().Word(7, 1), 0u);
+    EXPECT_EQ(b.board().PinRouting().Word(7, 0), routing[0]);
+    EXPECT_EQ(b.board().PinRouting().Word(7, 1), routing[1]);
 }
 
 TEST_F(BringUpTest, SetHsiomWritesOnlyThePinsByte) {

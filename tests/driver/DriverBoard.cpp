@@ -14,6 +14,10 @@ constexpr uint64_t CallBudget = 20000000;
 
 DriverBoard::DriverBoard(const std::string& image, uint32_t loadOffset, bool init)
     : ImageBoard(image, loadOffset, CallBudget) {
+    // The driver tests drive both blocks without the loaders' bring-up: clock roots on and
+    // pins routed from the host, as a debugger script would.
+    EXPECT_EQ(board_.ConnectSmif(0), "");
+    EXPECT_EQ(board_.ConnectSmif(1), "");
     if (init) {
         EXPECT_EQ(Call("Init", {0, 0, 0}), 0u);
     }

@@ -23,7 +23,7 @@ struct Outcome {
 Outcome RunScenario(const char* image, uint32_t loadOffset) {
     DriverBoard b(image, loadOffset);
     auto memory = std::make_shared<boardsim::SimpleSerialMemory>();
-    for (size_t i = 0; i < 64; ++i) {
+    for (uint32_t i = 0; i < 64; ++i) {
         memory->Contents()[0x400 + i] = static_cast<uint8_t>(i * 7 + 3);
     }
     b.board().AttachMemory(0, 0, memory);

@@ -124,7 +124,7 @@ TEST_F(SmifDataTest, ReceiveUsesTheWidestPopForEachRemainingCount) {
         {11, {smif::RxPop4, smif::RxPop4, smif::RxPop2, smif::RxPop1}},
     };
     const std::vector<uint8_t> stored = Pattern(16, 0x90);
-    std::copy(stored.begin(), stored.end(), memory->Contents().begin() + MemoryAddress);
+    memory->Contents().Write(MemoryAddress, stored);
     for (const WidthCase& c : cases) {
         SCOPED_TRACE(c.size);
         const uint32_t buffer = b.Space(c.size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/board/SmifRegisters.h"
+#include "tests/common/MemoryWire.h"
 #include "tests/tarnel/TarnelBoard.h"
 
 namespace tarneltest {
@@ -73,6 +74,47 @@ TEST_P(TarnelInit, SlotRegistersDescribeTheDualQuadPair) {
         EXPECT_EQ(t.smif().Peek(at + smif::WriteDummy), 0u);
         EXPECT_EQ(t.smif().Peek(at + smif::WriteData), 0x30000u);
     }
+}
+
+// Hosts call Init again without a power cycle, also after the continuous-read image left the
+// memories in continuous read: the memories must come out of it first, and nothing may set
+// their one-time-programmable configuration bits.
+TEST_P(TarnelInit, SecondInitFindsTheMemoriesAsTheLastCallLeftThem) {
+    TarnelBoard t(GetParam());
+    ASSERT_EQ(t.Init(), 0u);
+    ASSERT_EQ(t.Call("EraseSector", {GetParam().window}), 0u);
+    ASSERT_EQ(t.Program(GetParam().window, Pattern(PageSize, 6)), 0u);
+    ASSERT_EQ(t.Init(), 0u);
+    ASSERT_EQ(t.Init(), 0u);
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        EXPECT_EQ(t.memory(slot).Config(), 0x42) << slot;
+        EXPECT_EQ(t.memory(slot).ContinuousRead(), GetParam().continuousRead) << slot;
+    }
+    EXPECT_EQ(t.Window(GetParam().window, PageSize), Pattern(PageSize, 6));
+    EXPECT_EQ(t.TakeDiagnostics(), std::vector<std::string>{});
+}
+
+// Memories a previous image left in continuous read (powered, configured), found by Init.
+TEST_P(TarnelInit, MemoriesLeftInContinuousReadAreBroughtOutOfIt) {
+    TarnelBoard t(GetParam());
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        TarnelFlash& memory = t.memory(slot);
+        memory.SetRegisters(0x00, 0x42);
+        boardtest::MemoryWire wire(memory);
+        wire.Select();
+        wire.Out({0xEC}, {0, false});
+        wire.Out({0x01, 0x24, 0x00, 0x00, 0xA5}, {2, false});
+        wire.Dummy(4);
+        wire.In(4, {2, false});
+        wire.Release();
+        ASSERT_TRUE(memory.ContinuousRead());
+    }
+    ASSERT_EQ(t.Init(), 0u);
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        EXPECT_EQ(t.memory(slot).Config(), 0x42) << slot;
+        EXPECT_EQ(t.memory(slot).ContinuousRead(), GetParam().continuousRead) << slot;
+    }
+    EXPECT_EQ(t.TakeDiagnostics(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, TarnelInit, ::testing::ValuesIn(AllImages),

@@ -13,6 +13,12 @@
 #define SECTOR_SIZE 0x10000u
 #define PAGE_SIZE 0x100u
 
+/* The interface's clock root 6, and the pin routing of its clock (P24.1), select 0 (P24.3) and
+   data lines 0 and 1 (P25.0, P25.1). */
+#define CLOCK_ROOT_6 (*(volatile uint32_t*)0x40261258u)
+#define ROUTING(port, pin) (*(volatile uint8_t*)(0x40300000u + (port)*0x10u + (pin)))
+#define SMIF0_ROUTING 0x17u
+
 #define SELECT_SLOT0 (1u << 20)
 #define LAST (1u << 19)
 #define KIND_TX (1u << 24)
@@ -71,6 +77,11 @@ ENTRY int Init(uint32_t adr, uint32_t clk, uint32_t fnc) {
     (void)adr;
     (void)clk;
     (void)fnc;
+    CLOCK_ROOT_6 |= 0x80000000u;
+    ROUTING(24, 1) = SMIF0_ROUTING;
+    ROUTING(24, 3) = SMIF0_ROUTING;
+    ROUTING(25, 0) = SMIF0_ROUTING;
+    ROUTING(25, 1) = SMIF0_ROUTING;
     REG(0x00) = 0x80000000u;
     SLOT0(0x08) = WINDOW;
     SLOT0(0x0C) = ~(DEVICE_SIZE - 1);

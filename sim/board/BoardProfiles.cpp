@@ -1,0 +1,88 @@
+#include "sim/board/BoardProfiles.h"
+
+#include "sim/board/SimpleSerialMemory.h"
+#include "sim/board/TarnelFlash.h"
+
+namespace boardsim {
+
+namespace {
+
+template <typename Options>
+void CopyFaults(const FaultSettings& faults, uint32_t size, Options& options) {
+    const SerialNorOptions& f = faults.memory;
+    options.stuckBusy = f.stuckBusy;
+    options.eraseError = f.eraseError;
+    options.programError = f.programError;
+    options.protectedSectors = f.protectedSectors;
+    if (size != 0) {
+        options.size = size;
+    }
+}
+
+std::shared_ptr<SerialMemory> MakeSimple(const FaultSettings& faults, uint32_t size) {
+    SimpleSerialMemoryOptions options;
+    CopyFaults(faults, size, options);
+    return std::make_shared<SimpleSerialMemory>(options);
+}
+
+std::shared_ptr<SerialMemory> MakeTarnel(const FaultSettings& faults, uint32_t size) {
+    TarnelFlashOptions options;
+    CopyFaults(faults, size, options);
+    options.configIgnored = faults.configIgnored;
+    return std::make_shared<TarnelFlash>(options);
+}
+
+const std::vector<MemoryKind> Kinds = {
+    {"simple", "a plain serial NOR memory", MakeSimple},
+    {"tarnel-dq", "two Tarnel quad NOR memories side by side (dual-quad)", MakeTarnel},
+};
+
+const BoardProfile Profiles[] = {
+    {"tarnel-dq-smif1-loader", "tarnel-dq", {false, true}, {nullptr, &TarnelSmif1Board()}},
+    {"tarnel-dq-smif0-loader", "tarnel-dq", {true, false}, {&TarnelSmif0Board(), nullptr}},
+    {"tarnel-dq-xip-loader", "tarnel-dq", {true, false}, {&TarnelSmif0AlternateBoard(), nullptr}},
+};
+
+// An image of the Tarnel family under another file name: its memories on both blocks.
+const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}};
+constexpr const char* TarnelDeviceName = "Orlanto VavaZedoDAV";
+
+std::string BaseName(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string suffix = ".elf";
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        name.resize(name.size() - suffix.size());
+    }
+    return name;
+}
+
+}  // namespace
+
+const std::vector<MemoryKind>& MemoryKinds() {
+    return Kinds;
+}
+
+const MemoryKind* FindMemoryKind(const std::string& name) {
+    for (const MemoryKind& kind : Kinds) {
+        if (name == kind.name) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+const BoardProfile* ProfileForImage(const std::string& path, const FlashDeviceInfo* device) {
+    const std::string name = BaseName(path);
+    for (const BoardProfile& profile : Profiles) {
+        if (name == profile.image) {
+            return &profile;
+        }
+    }
+    if (device && device->name == TarnelDeviceName) {
+        return &TarnelFamily;
+    }
+    return nullptr;
+}
+
+}  // namespace boardsim

@@ -1,0 +1,38 @@
+// Which memories boardsim attaches, and to which pins, for an image: the board each known image
+// was built for (by its file name, else by its descriptor), or plain memories on every slot. The
+// memory kinds (--memory) are a table as well.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/board/Faults.h"
+#include "sim/board/FlashDevice.h"
+#include "sim/board/SerialMemory.h"
+#include "sim/board/SmifPins.h"
+
+namespace boardsim {
+
+struct MemoryKind {
+    const char* name;  // --memory NAME
+    const char* description;
+    // A new memory with the faults and, when not 0, the size asked for.
+    std::shared_ptr<SerialMemory> (*make)(const FaultSettings& faults, uint32_t size);
+};
+
+const std::vector<MemoryKind>& MemoryKinds();
+const MemoryKind* FindMemoryKind(const std::string& name);
+
+struct BoardProfile {
+    const char* image;   // the image's file name without ".elf"
+    const char* memory;  // a memory kind, on both slots of each block used
+    bool onBlock[2];
+    const SmifWiring* wiring[2];  // null: the default pins
+};
+
+// The board of a known image; null when neither its name nor its descriptor is known.
+const BoardProfile* ProfileForImage(const std::string& path, const FlashDeviceInfo* device);
+
+}  // namespace boardsim

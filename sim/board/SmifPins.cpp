@@ -1,0 +1,64 @@
+#include "sim/board/SmifPins.h"
+
+#include "sim/board/Clocks.h"
+
+namespace boardsim {
+
+namespace {
+
+constexpr PinRef P(uint8_t port, uint8_t pin) {
+    return {port, pin};
+}
+
+// Routing codes of the blocks' signals.
+constexpr uint8_t Smif0Routing = 0x17;
+constexpr uint8_t Smif1Routing = 0x1B;
+
+const SmifWiring Smif1Board = {
+    "Tarnel dual-quad board on SMIF1",
+    Smif1Routing,
+    P(27, 1),
+    {P(28, 2), P(28, 5)},
+    {P(28, 0), P(28, 3), P(26, 1), P(26, 2), P(26, 0), P(26, 3), P(28, 1), P(28, 4)}};
+
+const SmifWiring Smif0Board = {
+    "Tarnel dual-quad board on SMIF0",
+    Smif0Routing,
+    P(24, 1),
+    {P(24, 3), P(7, 0)},
+    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(7, 5), P(8, 0), P(8, 1), P(8, 2)}};
+
+const SmifWiring Smif0AlternateBoard = {
+    "Tarnel dual-quad board on SMIF0, second pin set",
+    Smif0Routing,
+    P(24, 1),
+    {P(24, 3), P(7, 3)},
+    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(8, 2), P(11, 0), P(11, 1), P(11, 2)}};
+
+}  // namespace
+
+unsigned SmifClockRoot(unsigned block) {
+    return block == 0 ? 6 : 9;
+}
+
+uint32_t SmifClockRootRegister(unsigned block) {
+    return clk::RootSelect + 4 * SmifClockRoot(block);
+}
+
+const SmifWiring& TarnelSmif1Board() {
+    return Smif1Board;
+}
+
+const SmifWiring& TarnelSmif0Board() {
+    return Smif0Board;
+}
+
+const SmifWiring& TarnelSmif0AlternateBoard() {
+    return Smif0AlternateBoard;
+}
+
+std::string PinText(PinRef pin) {
+    return "P" + std::to_string(pin.port) + "." + std::to_string(pin.pin);
+}
+
+}  // namespace boardsim
