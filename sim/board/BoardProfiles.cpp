@@ -2,6 +2,7 @@
 
 #include "sim/board/SimpleSerialMemory.h"
 #include "sim/board/TarnelFlash.h"
+#include "sim/board/VelaFlash.h"
 
 namespace boardsim {
 
@@ -32,19 +33,40 @@ std::shared_ptr<SerialMemory> MakeTarnel(const FaultSettings& faults, uint32_t s
     return std::make_shared<TarnelFlash>(options);
 }
 
+std::shared_ptr<SerialMemory> MakeVelaFlash(const FaultSettings& faults, uint32_t size) {
+    VelaFlashOptions options;
+    CopyFaults(faults, size, options);
+    options.configIgnored = faults.configIgnored;
+    return std::make_shared<VelaFlash>(options);
+}
+
 const std::vector<MemoryKind> Kinds = {
-    {"simple", "a plain serial NOR memory", MakeSimple},
-    {"tarnel-dq", "two Tarnel quad NOR memories side by side (dual-quad)", MakeTarnel},
+    {"simple", "a plain serial NOR memory", 3, MakeSimple},
+    {"tarnel-dq", "two Tarnel quad NOR memories side by side (dual-quad)", 3, MakeTarnel},
+    {"velaflash", "a VelaFlash NOR memory on the eight-line VelaBus", 1, MakeVelaFlash},
 };
 
+// SMIF1's VelaFlash window must lie in SMIF1's region (the descriptor's DevAdr is SMIF0's).
+constexpr uint32_t Smif1Window = 0x80000000;
+
 const BoardProfile Profiles[] = {
-    {"tarnel-dq-smif1-loader", "tarnel-dq", {false, true}, {nullptr, &TarnelSmif1Board()}},
-    {"tarnel-dq-smif0-loader", "tarnel-dq", {true, false}, {&TarnelSmif0Board(), nullptr}},
-    {"tarnel-dq-xip-loader", "tarnel-dq", {true, false}, {&TarnelSmif0AlternateBoard(), nullptr}},
+    {"tarnel-dq-smif1-loader", "tarnel-dq", {false, true}, {nullptr, &TarnelSmif1Board()}, 0},
+    {"tarnel-dq-smif0-loader", "tarnel-dq", {true, false}, {&TarnelSmif0Board(), nullptr}, 0},
+    {"tarnel-dq-xip-loader",
+     "tarnel-dq",
+     {true, false},
+     {&TarnelSmif0AlternateBoard(), nullptr},
+     0},
+    {"velaflash-smif0-loader", "velaflash", {true, false}, {&VelaBusSmif0Board(), nullptr}, 0},
+    {"velaflash-smif1-loader",
+     "velaflash",
+     {false, true},
+     {nullptr, &VelaBusSmif1Board()},
+     Smif1Window},
 };
 
 // An image of the Tarnel family under another file name: its memories on both blocks.
-const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}};
+const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}, 0};
 constexpr const char* TarnelDeviceName = "Orlanto VavaZedoDAV";
 
 std::string BaseName(const std::string& path) {

@@ -13,7 +13,8 @@ namespace {
 constexpr unsigned MaxHalts = 16;
 
 const std::vector<CallKind> Kinds = {
-    {"init", "init[:ADR]", "Init (without ADR: the descriptor's DevAdr)", 0, 1, 0, &Session::Init},
+    {"init", "init[:ADR]", "Init (without ADR: the image's board window or DevAdr)", 0, 1, 0,
+     &Session::Init},
     {"uninit", "uninit", "UnInit", 0, 0, 0, &Session::UnInit},
     {"erase-sector", "erase-sector:ADR", "EraseSector", 1, 1, 1, &Session::EraseSector},
     {"erase-chip", "erase-chip", "EraseChip", 0, 0, 1, &Session::EraseChip},
@@ -93,6 +94,7 @@ const CallKind* FindCall(const std::string& text) {
 Session::Session(Board& b, const ElfImage& i, uint32_t load, uint64_t callBudget)
     : board(b), image(i), loadAddress(load), budget(callBudget) {
     hasDescriptor = ReadFlashDevice(image, device).empty();
+    initAddress = hasDescriptor ? device.address : 0;
 }
 
 bool Session::Run(const std::string& text, const std::string& nextCall) {
@@ -140,7 +142,7 @@ bool Session::Report(const std::string& label, const CallResult& result) {
 }
 
 bool Session::Init(const CallFields& fields) {
-    uint32_t address = hasDescriptor ? device.address : 0;
+    uint32_t address = initAddress;
     if (!fields.empty() && !Number(fields[0], address)) {
         return Malformed();
     }

@@ -87,6 +87,7 @@ void SmifBlock::DefineRegisters() {
     };
     registers.Define(base + CmdQueueLevel, "CMD_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
         [this] { return ReadCommandLevel(); };
+    registers.Define(base + Block30, "block register 0x030");
     registers.Define(base + TxQueueControl, "TX_QUEUE_CONTROL");
     registers.Define(base + TxQueueLevel, "TX_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
         [this] { return ReadTxLevel(); };

@@ -1,6 +1,8 @@
 // How a board connects the signals of a SMIF block to the microcontroller's pins, and which clock
-// root drives each block. A pin carries its signal once the pin routing (HSIOM) gives it the
-// block's routing code. Boards differ: the same block may reach its memories on other pins.
+// root drives the block on the board's microcontroller. A pin carries its signal once the pin
+// routing (HSIOM) gives it the block's routing code for that pin set. Boards differ: the same
+// block may reach its memories on other pins, with another routing code, and the VelaBus boards'
+// microcontroller feeds SMIF1 from root 10 where the Tarnel boards' uses root 9.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +18,15 @@ struct PinRef {
 struct SmifWiring {
     const char* name;  // the board, for messages
     uint8_t routing;   // routing code that gives a pin to the block
+    uint8_t clockRoot;
     PinRef clock;
     PinRef select[2];
     PinRef data[8];
 };
 
-// The clock root that feeds SMIF block 0 or 1 and the register that enables it (bit 31).
-unsigned SmifClockRoot(unsigned block);
+// The register of the clock root that feeds the block (bit 31 enables it): on a board, and on
+// the Tarnel boards the board starts with.
+uint32_t SmifClockRootRegister(const SmifWiring& wiring);
 uint32_t SmifClockRootRegister(unsigned block);
 
 // Boards with two Tarnel memories in dual-quad: on SMIF1; on SMIF0 (one pin set); on SMIF0 with
@@ -30,6 +34,10 @@ uint32_t SmifClockRootRegister(unsigned block);
 const SmifWiring& TarnelSmif1Board();
 const SmifWiring& TarnelSmif0Board();
 const SmifWiring& TarnelSmif0AlternateBoard();
+// Boards with one VelaBus memory on slot 0 of SMIF0 or of SMIF1, on all eight data lines (their
+// data strobe and second clock pins are routed by the images but not modelled).
+const SmifWiring& VelaBusSmif0Board();
+const SmifWiring& VelaBusSmif1Board();
 
 std::string PinText(PinRef pin);  // "P7.3"
 

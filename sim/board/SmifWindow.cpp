@@ -2,11 +2,21 @@
 // slot whose region holds the address leads; when it serves a dual-quad pair (its addresses are
 // halved), every other enabled slot mapping the address takes part too. Each slot's memory gets
 // its own sequence from that slot's registers on that slot's lines, all on the one clock.
+//
+// A slot whose DEV_ADDR_CONTROL size field is 7 talks to a VelaBus memory. Its transactions start
+// with the bus's six-byte command/address phase in three clocks: the command byte of the slot's
+// sequence (read/write, register space, burst type in bits 7..5) ORed over the word address laid
+// out as the bus defines it (VelaBusDevice.h: bits 31..3 of the word address in bits 44..16, bits
+// 2..0 in bits 2..0), the word address being the byte offset in the window halved. Data moves as
+// 16-bit words, most significant byte first: the byte at the odd window address goes first, so a
+// 16-bit store through the window reaches the memory as the value stored. The bus has no byte
+// mask here, so a write must be whole words; a read is widened to whole words.
 #include <algorithm>
 #include <cstdio>
 
 #include "sim/board/LogTrim.h"
 #include "sim/board/SmifBlock.h"
+#include "sim/board/VelaBusDevice.h"
 
 namespace boardsim {
 
@@ -32,6 +42,29 @@ unsigned Presence(uint32_t reg) {
 constexpr uint32_t HostChunk = 256;
 
 using Clock = std::array<Beat, 2>;
+
+bool VelaBusSlot(uint32_t addressControl) {
+    return (addressControl & AddrControlSizeMask) == AddrControlVelaBus;
+}
+
+// The six bytes of a VelaBus command/address phase, first on the wire first.
+std::array<uint8_t, 6> VelaBusHeader(uint8_t command, uint32_t byteOffset) {
+    VelaBusAccess where;
+    where.wordAddress = byteOffset / 2;
+    const uint64_t phase = uint64_t{command} << 40 | where.Encode();
+    std::array<uint8_t, 6> bytes{};
+    for (unsigned i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(phase >> (8 * (5 - i)));
+    }
+    return bytes;
+}
+
+// Window order to wire order of a VelaBus transfer and back: the bytes of each word swap.
+void SwapWordBytes(std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::swap(bytes[i], bytes[i + 1]);
+    }
+}
 
 }  // namespace
 
@@ -87,9 +120,12 @@ std::string SmifBlock::WindowAccess(uint32_t address, uint32_t size, bool write,
         return WindowTransaction(slots, address, size, true, bytes);
     }
     if (!cached) {
-        // Reads fetch whole aligned words (byte pairs matter to two memories side by side).
-        const uint32_t first = address & ~3u;
-        const uint32_t last = (address + size + 3) & ~3u;
+        // Reads fetch whole aligned words (byte pairs matter to two memories side by side), from
+        // a VelaBus memory the 16-bit words asked for.
+        const uint32_t align =
+            VelaBusSlot(Peek(Slot0 + slots[0] * SlotStride + DevAddrControl)) ? 1u : 3u;
+        const uint32_t first = address & ~align;
+        const uint32_t last = (address + size + align) & ~align;
         std::vector<uint8_t> words;
         std::string error = WindowTransaction(slots, first, last - first, false, words);
         bytes.assign(words.begin() + (address - first), words.begin() + (address - first + size));
@@ -149,8 +185,10 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
     run.clocks.clear();
     run.data.clear();
     using Phase = BusSegment::Phase;
+    const bool velaBus = VelaBusSlot(addressControl);
     // Beats of one phase (bytes out, or `count` bytes in when values is null), grouped into
-    // clocks: two to a clock at double data rate.
+    // clocks: two to a clock at double data rate. A VelaBus word arrives high byte first.
+    const uint32_t inOrder = velaBus ? 1 : 0;
     auto phase = [&](const uint8_t* values, size_t count, LineFormat format, Phase what) {
         const Lane lane = SlotLane(control, format, shared && format.width == 3);
         bool half = false;
@@ -159,7 +197,7 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
                 const Beat beat = values ? OutBeat(values[i], lane, k) : InBeat(lane, k);
                 if (!values) {
                     run.data.push_back({run.clocks.size() - (half ? 1 : 0), half ? 1u : 0u,
-                                        static_cast<uint32_t>(i), lane, k});
+                                        static_cast<uint32_t>(i) ^ inOrder, lane, k});
                 }
                 if (half) {
                     run.clocks.back()[1] = beat;
@@ -174,21 +212,28 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
             logged.insert(logged.end(), values, values + count);
         }
     };
-    uint8_t header[4];
+    if (velaBus) {
+        // Command byte and address share the three clocks of one phase.
+        const std::array<uint8_t, 6> header = VelaBusHeader(static_cast<uint8_t>(cmd), offset);
+        phase(header.data(), header.size(), FormatOf(addr), Phase::Address);
+    } else {
+        uint8_t header[4];
+        size_t length = 0;
+        if (Presence(cmd) >= 2) {
+            header[length++] = static_cast<uint8_t>(cmd >> 8);
+        }
+        if (Presence(cmd) != 0) {
+            header[length++] = static_cast<uint8_t>(cmd);
+        }
+        phase(header, length, FormatOf(cmd), Phase::Command);
+        length = 0;
+        for (unsigned i = std::min((addressControl & 7) + 1, 4u); i-- > 0;) {
+            header[length++] = static_cast<uint8_t>(device >> (8 * i));
+        }
+        phase(header, length, FormatOf(addr), Phase::Address);
+    }
+    uint8_t header[2];
     size_t length = 0;
-    if (Presence(cmd) >= 2) {
-        header[length++] = static_cast<uint8_t>(cmd >> 8);
-    }
-    if (Presence(cmd) != 0) {
-        header[length++] = static_cast<uint8_t>(cmd);
-    }
-    phase(header, length, FormatOf(cmd), Phase::Command);
-    length = 0;
-    for (unsigned i = std::min((addressControl & 7) + 1, 4u); i-- > 0;) {
-        header[length++] = static_cast<uint8_t>(device >> (8 * i));
-    }
-    phase(header, length, FormatOf(addr), Phase::Address);
-    length = 0;
     if (Presence(mode) >= 2) {
         header[length++] = static_cast<uint8_t>(mode >> 8);
     }
@@ -203,7 +248,15 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
             Segment(BusSegment::Kind::Dummy, FormatOf(data), Phase::Dummy).cycles += cycles;
         }
     }
-    phase(write ? bytes.data() : nullptr, write ? bytes.size() : size, FormatOf(data), Phase::Data);
+    if (!write) {
+        phase(nullptr, size, FormatOf(data), Phase::Data);
+    } else if (velaBus) {
+        std::vector<uint8_t> wire = bytes;
+        SwapWordBytes(wire);
+        phase(wire.data(), wire.size(), FormatOf(data), Phase::Data);
+    } else {
+        phase(bytes.data(), bytes.size(), FormatOf(data), Phase::Data);
+    }
 }
 
 std::string SmifBlock::WindowTransaction(const std::vector<unsigned>& slots, uint32_t address,
@@ -215,6 +268,11 @@ std::string SmifBlock::WindowTransaction(const std::vector<unsigned>& slots, uin
             return "memory window " + std::string(write ? "write" : "read") + " at " +
                    Hex(address) + " of " + std::to_string(size) +
                    " bytes splits a dual-quad byte pair";
+        }
+        if (VelaBusSlot(Peek(at + DevAddrControl)) && ((address | size) & 1)) {
+            return "memory window " + std::string(write ? "write" : "read") + " at " +
+                   Hex(address) + " of " + std::to_string(size) +
+                   " bytes is not whole 16-bit words (a VelaBus slot moves words)";
         }
     }
     if (lines.Selected()) {
@@ -288,7 +346,13 @@ std::string SmifBlock::WindowTransaction(const std::vector<unsigned>& slots, uin
 std::string SmifBlock::ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out) {
     out.clear();
     while (size > 0) {
-        const uint32_t chunk = std::min(size, HostChunk - (address % HostChunk));
+        // A VelaBus slot is read a line at a time, as the bus would fetch it: one long transfer
+        // would wrap inside the memory's burst group when the slot reads wrapped bursts.
+        const std::vector<unsigned> slots = MatchSlots(address);
+        const bool velaBus =
+            !slots.empty() && VelaBusSlot(Peek(Slot0 + slots[0] * SlotStride + DevAddrControl));
+        const uint32_t most = velaBus ? CacheLineSize : HostChunk;
+        const uint32_t chunk = std::min(size, most - (address % most));
         std::vector<uint8_t> part;
         std::string error = WindowAccess(address, chunk, false, part);
         if (error.empty() && !lineError.empty()) {
