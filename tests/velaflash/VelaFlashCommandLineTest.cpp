@@ -75,5 +75,16 @@ TEST(VelaFlashCommandLine, FaultsFailTheirCalls) {
     }
 }
 
+// SMIF0's image brings the clock tree up first: a step that fails is Init's result.
+TEST(VelaFlashCommandLine, AClockTreeFailureIsInitsResult) {
+    const ProgramRun run =
+        Boardsim(ImagePath(Smif0Image.name) + " --fault crystal-fail init erase-sector:0x60000000");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("init 0x60000000: failed with result 701"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("erase-sector 0x60000000: failed with result 4"), std::string::npos)
+        << run.output;
+}
+
 }  // namespace
 }  // namespace velaflashtest

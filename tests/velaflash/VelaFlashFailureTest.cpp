@@ -87,6 +87,9 @@ TEST_P(VelaFlashFailure, MemoryNeverReady) {
     auto t = Ready(options);
     t->ShortenWaits(1);
     EXPECT_EQ(t->CallLocal("ZU_SMIF_VbFlash_SectorEraseOp", {Window(), 0}), NotReady);
+    // Without a counting SysTick the poll still ends: each round counts as a few cycles.
+    t->board().Tick().SetStalled(true);
+    EXPECT_EQ(t->CallLocal("ZU_SMIF_VbFlash_SectorEraseOp", {Window(), 0}), NotReady);
 }
 
 // Addresses the images refuse before any bus cycle: below the window, past its end, and an odd
