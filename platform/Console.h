@@ -4,6 +4,11 @@
 
 namespace platform {
 
+// Makes standard output reach a pipe or a file as it is printed, as it reaches a terminal: by
+// lines where the C library buffers by lines, unbuffered where its "line buffering" is full
+// buffering (Windows). False when the C library refused.
+bool StreamStandardOutput();
+
 // While a watcher exists and the program runs in the foreground of a terminal on standard input,
 // the terminal is in non-canonical mode without echo, so one key counts as a press without
 // Enter. Its earlier mode comes back when the watcher is destroyed, when the process exits, and

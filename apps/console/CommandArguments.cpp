@@ -1,11 +1,11 @@
 #include "apps/console/CommandArguments.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/TextCompare.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ Converted ConvertHexDigits(const ArgumentRule& rule, const char* text) {
 }
 
 Converted ConvertOnOff(const char* text) {
-    if (std::strcmp(text, "1") == 0 || strcasecmp(text, "on") == 0) {
+    if (std::strcmp(text, "1") == 0 || platform::EqualIgnoringCase(text, "on")) {
         return {1, true};
     }
-    if (std::strcmp(text, "0") == 0 || strcasecmp(text, "off") == 0) {
+    if (std::strcmp(text, "0") == 0 || platform::EqualIgnoringCase(text, "off")) {
         return {0, true};
     }
     return {0, false};

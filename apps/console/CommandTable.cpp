@@ -1,7 +1,5 @@
 #include "apps/console/CommandTable.h"
 
-#include <strings.h>
-
 #include <cstdint>
 #include <cstdio>
 
@@ -9,6 +7,7 @@
 #include "apps/console/DownloadCommandLine.h"
 #include "apps/console/LeTestCommands.h"
 #include "apps/console/RfTestCommands.h"
+#include "platform/TextCompare.h"
 
 namespace {
 
@@ -305,7 +304,7 @@ const CommandRow kCommands[] = {
 
 const CommandRow* FindCommand(const char* word) {
     for (const CommandRow& row : kCommands) {
-        if (strcasecmp(row.word, word) == 0) {
+        if (platform::EqualIgnoringCase(row.word, word)) {
             return &row;
         }
     }

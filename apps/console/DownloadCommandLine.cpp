@@ -1,13 +1,12 @@
 #include "apps/console/DownloadCommandLine.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "apps/console/Download.h"
+#include "platform/TextCompare.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ namespace {
 constexpr uint64_t kHighestRate = 2147483647;
 
 bool IsWord(const CCommandArguments& arguments, int index, const char* word) {
-    return strcasecmp(arguments.Text(index), word) == 0;
+    return platform::EqualIgnoringCase(arguments.Text(index), word);
 }
 
 struct DownloadOptions {

@@ -94,6 +94,10 @@ struct sigaction g_savedTtouAction {};
 
 }  // namespace
 
+bool StreamStandardOutput() {
+    return std::setvbuf(stdout, nullptr, _IOLBF, 0) == 0;
+}
+
 CKeyPressWatcher::CKeyPressWatcher() {
     EnterSingleKeyMode();
 }

@@ -22,5 +22,7 @@ class TempDir {
     std::string root;
 };
 
+// The file's text with line ends as the system's text files have them read ("\r\n" as "\n" on
+// Windows).
 std::string ReadText(const std::string& path);
 std::vector<uint8_t> ReadBytes(const std::string& path);

@@ -1,6 +1,8 @@
 // HCD records: the shared record reader, the two loaders and the writer.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "intelhex/FirmwareImage.h"
 #include "intelhex/HcdFileReader.h"
@@ -70,11 +72,17 @@ TEST(HcdRecordRead, LaunchDataAreReadSoTheStreamStaysInStep) {
 // (or, for a pipe, wait for ever).
 TEST(HcdFileReader, OpensOnlyRegularFiles) {
     TempDir dir;
+    std::vector<std::string> refused{dir.Path(""), dir.Path("missing.hcd"), std::string()};
+#ifdef _WIN32
+    refused.push_back("NUL");
+#else
     const std::string fifo = dir.Path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    refused.push_back(fifo);
+    refused.push_back("/dev/null");
+#endif
     CHcdFileReader reader;
-    for (const std::string& path :
-         {dir.Path(""), fifo, std::string("/dev/null"), dir.Path("missing.hcd"), std::string()}) {
+    for (const std::string& path : refused) {
         EXPECT_FALSE(reader.Open(path.c_str())) << path;
         EXPECT_FALSE(reader.IsOpen());
     }
