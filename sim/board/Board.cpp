@@ -445,8 +445,8 @@ uint64_t Board::NanosecondsNow() const {
 }
 
 bool Board::ClockRootEnabled(unsigned block) const {
-    return (models.clocks.Register(SmifClockRootRegister(block, *wiring[block & 1])) &
-            ClockRootEnable) != 0;
+    return (models.clocks.Register(SmifClockRootRegister(*wiring[block & 1])) & ClockRootEnable) !=
+           0;
 }
 
 SmifSignals Board::Signals(unsigned block) const {
@@ -484,7 +484,7 @@ SmifSignals Board::Signals(unsigned block) const {
 }
 
 std::string Board::ConnectSmif(unsigned block) {
-    const uint32_t root = SmifClockRootRegister(block, *wiring[block & 1]);
+    const uint32_t root = SmifClockRootRegister(*wiring[block & 1]);
     uint32_t value = 0;
     std::string error = bus.Read(root, 4, value);
     if (error.empty()) {

@@ -2,7 +2,7 @@
 
 #include "sim/board/SimpleSerialMemory.h"
 #include "sim/board/TarnelFlash.h"
-#include "sim/board/VelaBusLink.h"
+#include "sim/board/VelaFlash.h"
 #include "sim/board/VelaRam.h"
 
 namespace boardsim {
@@ -40,33 +40,59 @@ std::shared_ptr<SerialMemory> MakeVelaRam(const FaultSettings& faults, uint32_t 
     if (size != 0) {
         options.size = size;
     }
-    return std::make_shared<VelaBusLink>(std::make_shared<VelaRam>(options));
+    return std::make_shared<VelaRam>(options);
+}
+
+std::shared_ptr<SerialMemory> MakeVelaFlash(const FaultSettings& faults, uint32_t size) {
+    VelaFlashOptions options;
+    CopyFaults(faults, size, options);
+    options.configIgnored = faults.configIgnored;
+    return std::make_shared<VelaFlash>(options);
 }
 
 const std::vector<MemoryKind> Kinds = {
-    {"simple", "a plain serial NOR memory", MakeSimple},
-    {"tarnel-dq", "two Tarnel quad NOR memories side by side (dual-quad)", MakeTarnel},
-    {"velaram", "a VelaRAM on the eight-line VelaBus", MakeVelaRam},
+    {"simple", "a plain serial NOR memory", 3, MakeSimple},
+    {"tarnel-dq", "two Tarnel quad NOR memories side by side (dual-quad)", 3, MakeTarnel},
+    {"velaflash", "a VelaFlash NOR memory on the eight-line VelaBus", 1, MakeVelaFlash},
+    {"velaram", "a VelaRAM on the eight-line VelaBus, behind select 1", 2, MakeVelaRam},
 };
 
+// SMIF1's VelaFlash window must lie in SMIF1's region (the descriptor's DevAdr is SMIF0's).
+constexpr uint32_t Smif1Window = 0x80000000;
+
 const BoardProfile Profiles[] = {
-    {"tarnel-dq-smif1-loader", "tarnel-dq", {false, true}, {nullptr, &TarnelSmif1Board()}},
-    {"tarnel-dq-smif0-loader", "tarnel-dq", {true, false}, {&TarnelSmif0Board(), nullptr}},
-    {"tarnel-dq-xip-loader", "tarnel-dq", {true, false}, {&TarnelSmif0AlternateBoard(), nullptr}},
-    // The initialisers map their window at Init's address: the start of their block's region.
-    {"velaram-smif1-init", "velaram", {false, true}, {nullptr, &VelaRamSmif1Board()}, 0x80000000},
+    {"tarnel-dq-smif1-loader", "tarnel-dq", {false, true}, {nullptr, &TarnelSmif1Board()}, 0},
+    {"tarnel-dq-smif0-loader", "tarnel-dq", {true, false}, {&TarnelSmif0Board(), nullptr}, 0},
+    {"tarnel-dq-xip-loader",
+     "tarnel-dq",
+     {true, false},
+     {&TarnelSmif0AlternateBoard(), nullptr},
+     0},
+    {"velaflash-smif0-loader", "velaflash", {true, false}, {&VelaBusSmif0Board(), nullptr}, 0},
+    {"velaflash-smif1-loader",
+     "velaflash",
+     {false, true},
+     {nullptr, &VelaBusSmif1Board()},
+     Smif1Window},
+    // The VelaRAM initialisers map their window at Init's address: the start of their region.
+    {"velaram-smif1-init", "velaram", {false, true}, {nullptr, &VelaRamSmif1Board()}, Smif1Window},
     {"velaram-smif0-init", "velaram", {true, false}, {&VelaRamSmif0Board(), nullptr}, 0x60000000},
-    {"velaram-smif1-166mhz-init", "velaram", {false, true}, {nullptr, &VelaRamSmif1At166Board()}},
-    {"velaram-smif0-64mhz-init", "velaram", {true, false}, {&VelaRamSmif0At64Board(), nullptr}},
-    {"velaram-smif0-66mhz-init", "velaram", {true, false}, {&VelaRamSmif0At66Board(), nullptr}},
+    {"velaram-smif1-166mhz-init",
+     "velaram",
+     {false, true},
+     {nullptr, &VelaRamSmif1At166Board()},
+     0},
+    {"velaram-smif0-64mhz-init", "velaram", {true, false}, {&VelaRamSmif0At64Board(), nullptr}, 0},
+    {"velaram-smif0-66mhz-init", "velaram", {true, false}, {&VelaRamSmif0At66Board(), nullptr}, 0},
     {"velaram-smif0-64mhz-plain-init",
      "velaram",
      {true, false},
-     {&VelaRamSmif0PlainBoard(), nullptr}},
+     {&VelaRamSmif0PlainBoard(), nullptr},
+     0},
 };
 
 // An image of the Tarnel family under another file name: its memories on both blocks.
-const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}};
+const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}, 0};
 constexpr const char* TarnelDeviceName = "Orlanto VavaZedoDAV";
 
 std::string BaseName(const std::string& path) {

@@ -18,6 +18,7 @@ namespace boardsim {
 struct MemoryKind {
     const char* name;  // --memory NAME
     const char* description;
+    uint8_t slots;  // the slots of a block it sits on (bit 0 slot 0): 8-line memories take one
     // A new memory with the faults and, when not 0, the size asked for.
     std::shared_ptr<SerialMemory> (*make)(const FaultSettings& faults, uint32_t size);
 };
@@ -30,8 +31,7 @@ struct BoardProfile {
     const char* memory;  // a memory kind, on both slots of each block used
     bool onBlock[2];
     const SmifWiring* wiring[2];  // null: the default pins
-    // What `init` passes without an address (0: the descriptor's DevAdr, or 0).
-    uint32_t initAddress = 0;
+    uint32_t initAddress;         // what init without ADR passes; 0: the descriptor's DevAdr
 };
 
 // The board of a known image; null when neither its name nor its descriptor is known.

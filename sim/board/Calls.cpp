@@ -1,5 +1,6 @@
 #include "sim/board/Calls.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -10,7 +11,8 @@ namespace boardsim {
 namespace {
 
 const std::vector<CallKind> Kinds = {
-    {"init", "init[:ADR]", "Init (without ADR: the descriptor's DevAdr)", 0, 1, 0, &Session::Init},
+    {"init", "init[:ADR]", "Init (without ADR: the image's board window or DevAdr)", 0, 1, 0,
+     &Session::Init},
     {"resume", "resume", "go on from the breakpoint where the image halted", 0, 0, 0,
      &Session::Resume},
     {"uninit", "uninit", "UnInit", 0, 0, 0, &Session::UnInit},
@@ -22,8 +24,8 @@ const std::vector<CallKind> Kinds = {
      &Session::Verify},
     {"dump", "dump:ADR:LEN:FILE", "write LEN bytes of the memory window to the file", 3, 3, 3,
      &Session::Dump},
-    {"load", "load:ADR:FILE", "write the file through the memory window (as a debugger does)", 2, 2,
-     0, &Session::Load},
+    {"load", "load:ADR:FILE", "write the file through the memory window (as a debugger does)", 2,
+     2, 0, &Session::Load},
     {"clocks", "clocks", "the core and every clock root as the clock model computes them", 0, 0, 0,
      &Session::ClockReport},
 };
@@ -94,6 +96,7 @@ const CallKind* FindCall(const std::string& text) {
 Session::Session(Board& b, const ElfImage& i, uint32_t load, uint64_t callBudget)
     : board(b), image(i), loadAddress(load), budget(callBudget) {
     hasDescriptor = ReadFlashDevice(image, device).empty();
+    initAddress = hasDescriptor ? device.address : 0;
 }
 
 bool Session::Run(const std::string& text, const std::string& nextCall) {
@@ -141,7 +144,7 @@ bool Session::Report(const std::string& label, const CallResult& result) {
 }
 
 bool Session::Init(const CallFields& fields) {
-    uint32_t address = initAddressSet ? initAddress : hasDescriptor ? device.address : 0;
+    uint32_t address = initAddress;
     if (!fields.empty() && !Number(fields[0], address)) {
         return Malformed();
     }
@@ -166,7 +169,26 @@ bool Session::Load(const CallFields& fields) {
         std::printf("%s: error: cannot read the file\n", label.c_str());
         return false;
     }
-    const std::string error = board.WriteWindow(address, data);
+    // Whole 16-bit words (a VelaBus memory moves nothing else): an odd start or end is merged
+    // with the byte beside it as the window reads it now, which leaves that byte as it was.
+    const uint32_t first = address & ~1u;
+    const auto end = static_cast<uint32_t>((address + data.size() + 1) & ~size_t{1});
+    std::vector<uint8_t> words(end - first);
+    std::string error;
+    if (first != address) {
+        std::vector<uint8_t> edge;
+        error = board.ReadWindow(first, 2, edge);
+        words[0] = edge.empty() ? 0 : edge[0];
+    }
+    if (error.empty() && end != address + data.size()) {
+        std::vector<uint8_t> edge;
+        error = board.ReadWindow(end - 2, 2, edge);
+        words.back() = edge.size() < 2 ? 0 : edge[1];
+    }
+    std::copy(data.begin(), data.end(), words.begin() + (address - first));
+    if (error.empty() && !data.empty()) {
+        error = board.WriteWindow(first, words);
+    }
     if (!error.empty()) {
         std::printf("%s: error: %s\n", label.c_str(), error.c_str());
         return false;

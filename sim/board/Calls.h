@@ -34,16 +34,13 @@ class Session {
   public:
     Session(Board& board, const ElfImage& image, uint32_t loadAddress, uint64_t budget);
 
+    // What init without ADR passes (by default the descriptor's DevAdr, or 0 without one).
+    void SetInitAddress(uint32_t address) { initAddress = address; }
+
     // Runs one call and prints its line; true when it succeeded. nextCall tells Init what follows.
     bool Run(const std::string& call, const std::string& nextCall);
     // Prints and forgets what the models noted since the last call.
     void PrintDiagnostics(const std::vector<std::shared_ptr<SerialMemory>>& memories);
-
-    // What `init` passes without an address, instead of the descriptor's DevAdr.
-    void SetInitAddress(uint32_t address) {
-        initAddress = address;
-        initAddressSet = true;
-    }
 
     bool Init(const CallFields& fields);
     bool Resume(const CallFields& fields);
@@ -67,11 +64,10 @@ class Session {
     uint64_t budget;
     FlashDeviceInfo device;
     bool hasDescriptor = false;
+    uint32_t initAddress = 0;
     std::string call;
     uint32_t nextFunction = 0;
     uint32_t lastFunction = 0;
-    uint32_t initAddress = 0;
-    bool initAddressSet = false;
 };
 
 }  // namespace boardsim

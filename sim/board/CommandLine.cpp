@@ -130,13 +130,15 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
     return {};
 }
 
-// Attaches the memories and sets the pins; prints which. Returns the memories, two per block.
-std::vector<std::shared_ptr<SerialMemory>> AttachMemories(const Settings& settings, Board& board,
-                                                          const ElfImage& image) {
+const BoardProfile* ProfileOf(const Settings& settings, const ElfImage& image) {
     FlashDeviceInfo device;
     const bool hasDevice = ReadFlashDevice(image, device).empty();
-    const BoardProfile* profile =
-        ProfileForImage(settings.imagePath, hasDevice ? &device : nullptr);
+    return ProfileForImage(settings.imagePath, hasDevice ? &device : nullptr);
+}
+
+// Attaches the memories and sets the pins; prints which. Returns the memories, two per block.
+std::vector<std::shared_ptr<SerialMemory>> AttachMemories(const Settings& settings, Board& board,
+                                                          const BoardProfile* profile) {
     const MemoryKind* kind = settings.memory;
     if (!kind) {
         kind = FindMemoryKind(profile ? profile->memory : "simple");
@@ -152,8 +154,11 @@ std::vector<std::shared_ptr<SerialMemory>> AttachMemories(const Settings& settin
             continue;
         }
         for (unsigned slot = 0; slot < 2; ++slot) {
+            if (!(kind->slots & 1u << slot)) {
+                continue;
+            }
             memories[2 * block + slot] = kind->make(settings.faults, settings.memorySize);
-            // A memory with all eight lines sits on lines 0..7 behind either select.
+            // A memory with all eight data lines sits on lines 0..7 behind either select.
             const int firstLine = memories[2 * block + slot]->IoLines() == 8 ? 0 : -1;
             board.AttachMemory(block, slot, memories[2 * block + slot], firstLine);
         }
@@ -168,8 +173,9 @@ std::vector<std::shared_ptr<SerialMemory>> AttachMemories(const Settings& settin
     if (settings.memory) {
         why = "--memory";
     }
-    std::printf("memories: %s (%s) on %s slots 0 and 1, %s\n", kind->name, kind->description,
-                where.c_str(), why.c_str());
+    const char* slots = kind->slots == 3 ? "slots 0 and 1" : kind->slots == 1 ? "slot 0" : "slot 1";
+    std::printf("memories: %s (%s) on %s %s, %s\n", kind->name, kind->description, where.c_str(),
+                slots, why.c_str());
     return memories;
 }
 
@@ -192,18 +198,15 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
     BoardOptions options;
     options.clocks = settings.faults.clocks;
     Board board(options);
+    const BoardProfile* profile = ProfileOf(settings, image);
     const std::vector<std::shared_ptr<SerialMemory>> memories =
-        AttachMemories(settings, board, image);
+        AttachMemories(settings, board, profile);
     error = board.Load(image, settings.loadAddress);
     if (!error.empty()) {
         std::fprintf(stderr, "boardsim: %s\n", error.c_str());
         return 1;
     }
     Session session(board, image, settings.loadAddress, settings.budget);
-    FlashDeviceInfo device;
-    const bool hasDevice = ReadFlashDevice(image, device).empty();
-    const BoardProfile* profile =
-        ProfileForImage(settings.imagePath, hasDevice ? &device : nullptr);
     if (profile && profile->initAddress != 0) {
         session.SetInitAddress(profile->initAddress);
     }

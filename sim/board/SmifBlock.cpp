@@ -88,9 +88,9 @@ void SmifBlock::DefineRegisters() {
     // Registers the model keeps without acting on them: their fields tune the interface's
     // timing on a real part, which the model does not clock.
     registers.Define(base + DelayLine, "DELAY_LINE");
-    registers.Define(base + Block30, "0x030");
     registers.Define(base + CmdQueueLevel, "CMD_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
         [this] { return ReadCommandLevel(); };
+    registers.Define(base + Block30, "block register 0x030");
     registers.Define(base + TxQueueControl, "TX_QUEUE_CONTROL");
     registers.Define(base + TxQueueLevel, "TX_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
         [this] { return ReadTxLevel(); };

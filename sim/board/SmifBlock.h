@@ -195,8 +195,6 @@ class SmifBlock : public Peripheral {
     std::string WindowAccess(uint32_t address, uint32_t size, bool write,
                              std::vector<uint8_t>& bytes);
     std::vector<unsigned> MatchSlots(uint32_t address) const;
-    bool VelaBusAt(uint32_t address) const;  // the slot there drives a VelaBus memory
-    std::string WritePiece(uint32_t address, std::vector<uint8_t> bytes);
     std::string WindowTransaction(const std::vector<unsigned>& slots, uint32_t address,
                                   uint32_t size, bool write, std::vector<uint8_t>& bytes);
     void BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared, uint32_t address,

@@ -13,10 +13,16 @@ constexpr PinRef P(uint8_t port, uint8_t pin) {
 // Routing codes of the blocks' signals.
 constexpr uint8_t Smif0Routing = 0x17;
 constexpr uint8_t Smif1Routing = 0x1B;
+constexpr uint8_t Smif0VelaBusRouting = 0x1B;  // the pins on ports 23 to 25
+
+constexpr uint8_t Smif0Root = 6;
+constexpr uint8_t Smif1Root = 9;
+constexpr uint8_t Smif1VelaBusRoot = 10;
 
 const SmifWiring Smif1Board = {
     "Tarnel dual-quad board on SMIF1",
     Smif1Routing,
+    Smif1Root,
     P(27, 1),
     {P(28, 2), P(28, 5)},
     {P(28, 0), P(28, 3), P(26, 1), P(26, 2), P(26, 0), P(26, 3), P(28, 1), P(28, 4)}};
@@ -24,6 +30,7 @@ const SmifWiring Smif1Board = {
 const SmifWiring Smif0Board = {
     "Tarnel dual-quad board on SMIF0",
     Smif0Routing,
+    Smif0Root,
     P(24, 1),
     {P(24, 3), P(7, 0)},
     {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(7, 5), P(8, 0), P(8, 1), P(8, 2)}};
@@ -31,56 +38,76 @@ const SmifWiring Smif0Board = {
 const SmifWiring Smif0AlternateBoard = {
     "Tarnel dual-quad board on SMIF0, second pin set",
     Smif0Routing,
+    Smif0Root,
     P(24, 1),
     {P(24, 3), P(7, 3)},
     {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(8, 2), P(11, 0), P(11, 1), P(11, 2)}};
 
-const PinRef Smif1Data[8] = {P(28, 0), P(28, 3), P(26, 1), P(26, 2),
-                             P(26, 0), P(26, 3), P(28, 1), P(28, 4)};
+const SmifWiring VelaBusSmif1 = {
+    "VelaBus board on SMIF1",
+    Smif1Routing,
+    Smif1VelaBusRoot,
+    P(27, 1),
+    {P(28, 2), P(28, 5)},
+    {P(28, 0), P(28, 3), P(26, 1), P(26, 2), P(26, 0), P(26, 3), P(28, 1), P(28, 4)}};
+
+const SmifWiring VelaBusSmif0 = {
+    "VelaBus board on SMIF0",
+    Smif0VelaBusRouting,
+    Smif0Root,
+    P(24, 1),
+    {P(25, 2), P(25, 5)},
+    {P(25, 0), P(25, 3), P(23, 1), P(23, 2), P(23, 0), P(23, 3), P(25, 1), P(25, 4)}};
+
+const PinRef Smif1VelaRamData[8] = {P(28, 0), P(28, 3), P(26, 1), P(26, 2),
+                                    P(26, 0), P(26, 3), P(28, 1), P(28, 4)};
 
 const SmifWiring VelaRamSmif1 = {"VelaRAM board on SMIF1",
                                  Smif1Routing,
+                                 10,
                                  P(27, 1),
                                  {P(28, 2), P(28, 5)},
-                                 {Smif1Data[0], Smif1Data[1], Smif1Data[2], Smif1Data[3],
-                                  Smif1Data[4], Smif1Data[5], Smif1Data[6], Smif1Data[7]},
-                                 10};
+                                 {Smif1VelaRamData[0], Smif1VelaRamData[1], Smif1VelaRamData[2],
+                                  Smif1VelaRamData[3], Smif1VelaRamData[4], Smif1VelaRamData[5],
+                                  Smif1VelaRamData[6], Smif1VelaRamData[7]}};
 const SmifWiring VelaRamSmif1At166 = {"VelaRAM board on SMIF1 at 166 MHz",
                                       Smif1Routing,
+                                      9,
                                       P(27, 1),
                                       {P(28, 2), P(28, 5)},
-                                      {Smif1Data[0], Smif1Data[1], Smif1Data[2], Smif1Data[3],
-                                       Smif1Data[4], Smif1Data[5], Smif1Data[6], Smif1Data[7]},
-                                      9};
+                                      {Smif1VelaRamData[0], Smif1VelaRamData[1],
+                                       Smif1VelaRamData[2], Smif1VelaRamData[3],
+                                       Smif1VelaRamData[4], Smif1VelaRamData[5],
+                                       Smif1VelaRamData[6], Smif1VelaRamData[7]}};
 const SmifWiring VelaRamSmif0 = {
     "VelaRAM board on SMIF0",
     Smif0Routing,
+    6,
     P(24, 1),
     {P(24, 3), P(7, 3)},
-    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(8, 2), P(11, 0), P(11, 1), P(11, 2)},
-    6};
+    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(8, 2), P(11, 0), P(11, 1), P(11, 2)}};
 const SmifWiring VelaRamSmif0At64 = {
     "VelaRAM board on SMIF0 at 64 MHz",
     Smif0Routing,
+    6,
     P(24, 1),
     {P(24, 3), P(24, 4)},
-    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(25, 4), P(25, 5), P(25, 6), P(25, 7)},
-    6};
+    {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(25, 4), P(25, 5), P(25, 6), P(25, 7)}};
 // This board routes SMIF0's signals with the code the others use for SMIF1.
 const SmifWiring VelaRamSmif0At66 = {
     "VelaRAM board on SMIF0 at 66 MHz",
     Smif1Routing,
+    5,
     P(9, 2),
     {P(8, 1), P(8, 0)},
-    {P(9, 1), P(9, 0), P(8, 7), P(8, 6), P(8, 5), P(8, 4), P(8, 3), P(8, 2)},
-    5};
+    {P(9, 1), P(9, 0), P(8, 7), P(8, 6), P(8, 5), P(8, 4), P(8, 3), P(8, 2)}};
 const SmifWiring VelaRamSmif0Plain = {
     "VelaRAM board on SMIF0, plain",
     Smif0Routing,
+    6,
     P(7, 1),
     {P(7, 3), P(7, 0)},
-    {P(7, 4), P(7, 5), P(8, 0), P(8, 1), P(8, 2), P(11, 0), P(11, 1), P(11, 2)},
-    6};
+    {P(7, 4), P(7, 5), P(8, 0), P(8, 1), P(8, 2), P(11, 0), P(11, 1), P(11, 2)}};
 
 }  // namespace
 
@@ -103,17 +130,12 @@ const SmifWiring& VelaRamSmif0PlainBoard() {
     return VelaRamSmif0Plain;
 }
 
-uint32_t SmifClockRootRegister(unsigned block, const SmifWiring& wiring) {
-    return wiring.clockRoot == 0xFF ? SmifClockRootRegister(block)
-                                    : clk::RootSelect + 4u * wiring.clockRoot;
-}
-
-unsigned SmifClockRoot(unsigned block) {
-    return block == 0 ? 6 : 9;
+uint32_t SmifClockRootRegister(const SmifWiring& wiring) {
+    return clk::RootSelect + 4 * uint32_t{wiring.clockRoot};
 }
 
 uint32_t SmifClockRootRegister(unsigned block) {
-    return clk::RootSelect + 4 * SmifClockRoot(block);
+    return SmifClockRootRegister(block == 0 ? Smif0Board : Smif1Board);
 }
 
 const SmifWiring& TarnelSmif1Board() {
@@ -126,6 +148,14 @@ const SmifWiring& TarnelSmif0Board() {
 
 const SmifWiring& TarnelSmif0AlternateBoard() {
     return Smif0AlternateBoard;
+}
+
+const SmifWiring& VelaBusSmif0Board() {
+    return VelaBusSmif0;
+}
+
+const SmifWiring& VelaBusSmif1Board() {
+    return VelaBusSmif1;
 }
 
 std::string PinText(PinRef pin) {

@@ -16,8 +16,12 @@ constexpr uint32_t BlockSize = 0x1000;
 // Block registers (offsets from the block base).
 constexpr uint32_t Control = 0x000;
 constexpr uint32_t State = 0x004;
+// A block setting whose bits 7:0 the VelaBus images set to 0x1F; what it tunes is not known
+// here, so the model only keeps it.
+constexpr uint32_t Block30 = 0x030;
+// The delay line of the block (its fields tune the sampling of read data at high clocks; the
+// model only keeps it).
 constexpr uint32_t DelayLine = 0x008;
-constexpr uint32_t Block30 = 0x030;  // bits 7:0 set to 0x1F by the VelaBus images
 constexpr uint32_t CmdQueueLevel = 0x044;
 constexpr uint32_t CmdQueuePush = 0x050;
 constexpr uint32_t TxQueueControl = 0x080;
@@ -71,6 +75,9 @@ constexpr uint32_t WriteAux = 0x74;
 constexpr uint32_t DevControlWriteEnable = 1u << 0;
 constexpr uint32_t DevControlEnable = 1u << 31;
 constexpr uint32_t AddrControlDivideByTwo = 1u << 8;
+// DEV_ADDR_CONTROL bits 2:0: address bytes - 1; 7 is the VelaBus six-byte command/address phase.
+constexpr uint32_t AddrControlSizeMask = 7;
+constexpr uint32_t AddrControlVelaBus = 7;
 
 // Command-queue entry fields.
 enum class EntryKind : uint8_t { Byte = 0, TxCount = 1, RxCount = 2, Dummy = 3, Release = 4 };

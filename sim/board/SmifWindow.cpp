@@ -2,11 +2,21 @@
 // slot whose region holds the address leads; when it serves a dual-quad pair (its addresses are
 // halved), every other enabled slot mapping the address takes part too. Each slot's memory gets
 // its own sequence from that slot's registers on that slot's lines, all on the one clock.
+//
+// A slot whose DEV_ADDR_CONTROL size field is 7 talks to a VelaBus memory. Its transactions start
+// with the bus's six-byte command/address phase in three clocks: the command byte of the slot's
+// sequence (read/write, register space, burst type in bits 7..5) ORed over the word address laid
+// out as the bus defines it (VelaBusDevice.h: bits 31..3 of the word address in bits 44..16, bits
+// 2..0 in bits 2..0), the word address being the byte offset in the window halved. Data moves as
+// 16-bit words, most significant byte first: the byte at the odd window address goes first, so a
+// 16-bit store through the window reaches the memory as the value stored. The bus has no byte
+// mask here, so a write must be whole words; a read is widened to whole words.
 #include <algorithm>
 #include <cstdio>
 
 #include "sim/board/LogTrim.h"
 #include "sim/board/SmifBlock.h"
+#include "sim/board/VelaBusDevice.h"
 
 namespace boardsim {
 
@@ -28,26 +38,33 @@ unsigned Presence(uint32_t reg) {
     return reg >> 30;
 }
 
-// Host reads through the window go in chunks of this size when no cache is on; with a VelaBus
-// memory in cache-line pieces, which a burst never wraps inside.
+// Host reads through the window go in chunks of this size when no cache is on.
 constexpr uint32_t HostChunk = 256;
 
-// DEV_ADDR_CONTROL address-length code 7: the six-byte VelaBus command/address phase (the
-// command byte, then five address bytes).
-constexpr uint32_t VelaBusAddressCode = 7;
-constexpr unsigned VelaBusAddressBytes = 5;
-
-bool IsVelaBus(uint32_t addressControl) {
-    return (addressControl & 7) == VelaBusAddressCode;
-}
-
-// Bits 39..0 of the VelaBus command/address word for a word address: bits 31..3 of the address
-// from bit 16 up (the highest of them would share the command byte), bits 2..0 at the bottom.
-uint64_t VelaBusAddressWord(uint32_t wordAddress) {
-    return (uint64_t{wordAddress >> 3} << 16 | (wordAddress & 7)) & 0xFFFFFFFFFFull;
-}
-
 using Clock = std::array<Beat, 2>;
+
+bool VelaBusSlot(uint32_t addressControl) {
+    return (addressControl & AddrControlSizeMask) == AddrControlVelaBus;
+}
+
+// The six bytes of a VelaBus command/address phase, first on the wire first.
+std::array<uint8_t, 6> VelaBusHeader(uint8_t command, uint32_t byteOffset) {
+    VelaBusAccess where;
+    where.wordAddress = byteOffset / 2;
+    const uint64_t phase = uint64_t{command} << 40 | where.Encode();
+    std::array<uint8_t, 6> bytes{};
+    for (unsigned i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(phase >> (8 * (5 - i)));
+    }
+    return bytes;
+}
+
+// Window order to wire order of a VelaBus transfer and back: the bytes of each word swap.
+void SwapWordBytes(std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::swap(bytes[i], bytes[i + 1]);
+    }
+}
 
 }  // namespace
 
@@ -103,9 +120,12 @@ std::string SmifBlock::WindowAccess(uint32_t address, uint32_t size, bool write,
         return WindowTransaction(slots, address, size, true, bytes);
     }
     if (!cached) {
-        // Reads fetch whole aligned words (byte pairs matter to two memories side by side).
-        const uint32_t first = address & ~3u;
-        const uint32_t last = (address + size + 3) & ~3u;
+        // Reads fetch whole aligned words (byte pairs matter to two memories side by side), from
+        // a VelaBus memory the 16-bit words asked for.
+        const uint32_t align =
+            VelaBusSlot(Peek(Slot0 + slots[0] * SlotStride + DevAddrControl)) ? 1u : 3u;
+        const uint32_t first = address & ~align;
+        const uint32_t last = (address + size + align) & ~align;
         std::vector<uint8_t> words;
         std::string error = WindowTransaction(slots, first, last - first, false, words);
         bytes.assign(words.begin() + (address - first), words.begin() + (address - first + size));
@@ -165,8 +185,10 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
     run.clocks.clear();
     run.data.clear();
     using Phase = BusSegment::Phase;
+    const bool velaBus = VelaBusSlot(addressControl);
     // Beats of one phase (bytes out, or `count` bytes in when values is null), grouped into
-    // clocks: two to a clock at double data rate.
+    // clocks: two to a clock at double data rate. A VelaBus word arrives high byte first.
+    const uint32_t inOrder = velaBus ? 1 : 0;
     auto phase = [&](const uint8_t* values, size_t count, LineFormat format, Phase what) {
         const Lane lane = SlotLane(control, format, shared && format.width == 3);
         bool half = false;
@@ -175,7 +197,7 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
                 const Beat beat = values ? OutBeat(values[i], lane, k) : InBeat(lane, k);
                 if (!values) {
                     run.data.push_back({run.clocks.size() - (half ? 1 : 0), half ? 1u : 0u,
-                                        static_cast<uint32_t>(i), lane, k});
+                                        static_cast<uint32_t>(i) ^ inOrder, lane, k});
                 }
                 if (half) {
                     run.clocks.back()[1] = beat;
@@ -190,20 +212,13 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
             logged.insert(logged.end(), values, values + count);
         }
     };
-    uint8_t header[4];
-    size_t length = 0;
-    const bool velaBus = IsVelaBus(addressControl);
     if (velaBus) {
-        // One command/address phase of six bytes in three clocks: the command byte shares the
-        // first clock with the first address byte.
-        uint8_t commandAddress[1 + VelaBusAddressBytes] = {static_cast<uint8_t>(cmd)};
-        const uint64_t word = VelaBusAddressWord(device / 2);
-        for (unsigned i = 0; i < VelaBusAddressBytes; ++i) {
-            commandAddress[1 + i] =
-                static_cast<uint8_t>(word >> (8 * (VelaBusAddressBytes - 1 - i)));
-        }
-        phase(commandAddress, sizeof commandAddress, FormatOf(cmd), Phase::Command);
+        // Command byte and address share the three clocks of one phase.
+        const std::array<uint8_t, 6> header = VelaBusHeader(static_cast<uint8_t>(cmd), offset);
+        phase(header.data(), header.size(), FormatOf(addr), Phase::Address);
     } else {
+        uint8_t header[4];
+        size_t length = 0;
         if (Presence(cmd) >= 2) {
             header[length++] = static_cast<uint8_t>(cmd >> 8);
         }
@@ -217,7 +232,8 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
         }
         phase(header, length, FormatOf(addr), Phase::Address);
     }
-    length = 0;
+    uint8_t header[2];
+    size_t length = 0;
     if (Presence(mode) >= 2) {
         header[length++] = static_cast<uint8_t>(mode >> 8);
     }
@@ -232,23 +248,14 @@ void SmifBlock::BuildRun(SlotRun& run, unsigned slot, bool primary, bool shared,
             Segment(BusSegment::Kind::Dummy, FormatOf(data), Phase::Dummy).cycles += cycles;
         }
     }
-    if (!velaBus) {
-        phase(write ? bytes.data() : nullptr, write ? bytes.size() : size, FormatOf(data),
-              Phase::Data);
-        return;
-    }
-    // A VelaBus word goes most significant byte first: the byte at the odd address leads.
-    if (write) {
-        std::vector<uint8_t> wire(bytes.size());
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            wire[i ^ 1] = bytes[i];
-        }
+    if (!write) {
+        phase(nullptr, size, FormatOf(data), Phase::Data);
+    } else if (velaBus) {
+        std::vector<uint8_t> wire = bytes;
+        SwapWordBytes(wire);
         phase(wire.data(), wire.size(), FormatOf(data), Phase::Data);
-        return;
-    }
-    phase(nullptr, size, FormatOf(data), Phase::Data);
-    for (SlotRun::DataBeat& beat : run.data) {
-        beat.byte ^= 1;
+    } else {
+        phase(bytes.data(), bytes.size(), FormatOf(data), Phase::Data);
     }
 }
 
@@ -262,10 +269,10 @@ std::string SmifBlock::WindowTransaction(const std::vector<unsigned>& slots, uin
                    Hex(address) + " of " + std::to_string(size) +
                    " bytes splits a dual-quad byte pair";
         }
-        if (IsVelaBus(Peek(at + DevAddrControl)) && ((address | size) & 1)) {
+        if (VelaBusSlot(Peek(at + DevAddrControl)) && ((address | size) & 1)) {
             return "memory window " + std::string(write ? "write" : "read") + " at " +
                    Hex(address) + " of " + std::to_string(size) +
-                   " bytes splits a 16-bit VelaBus word";
+                   " bytes is not whole 16-bit words (a VelaBus slot moves words)";
         }
     }
     if (lines.Selected()) {
@@ -339,8 +346,13 @@ std::string SmifBlock::WindowTransaction(const std::vector<unsigned>& slots, uin
 std::string SmifBlock::ReadWindow(uint32_t address, uint32_t size, std::vector<uint8_t>& out) {
     out.clear();
     while (size > 0) {
-        const uint32_t piece = VelaBusAt(address) ? CacheLineSize : HostChunk;
-        const uint32_t chunk = std::min(size, piece - (address % piece));
+        // A VelaBus slot is read a line at a time, as the bus would fetch it: one long transfer
+        // would wrap inside the memory's burst group when the slot reads wrapped bursts.
+        const std::vector<unsigned> slots = MatchSlots(address);
+        const bool velaBus =
+            !slots.empty() && VelaBusSlot(Peek(Slot0 + slots[0] * SlotStride + DevAddrControl));
+        const uint32_t most = velaBus ? CacheLineSize : HostChunk;
+        const uint32_t chunk = std::min(size, most - (address % most));
         std::vector<uint8_t> part;
         std::string error = WindowAccess(address, chunk, false, part);
         if (error.empty() && !lineError.empty()) {
@@ -357,47 +369,29 @@ std::string SmifBlock::ReadWindow(uint32_t address, uint32_t size, std::vector<u
     return {};
 }
 
-bool SmifBlock::VelaBusAt(uint32_t address) const {
-    const std::vector<unsigned> slots = MatchSlots(address);
-    return !slots.empty() && IsVelaBus(Peek(Slot0 + slots[0] * SlotStride + DevAddrControl));
-}
-
-std::string SmifBlock::WritePiece(uint32_t address, std::vector<uint8_t> bytes) {
-    std::string error = WindowAccess(address, static_cast<uint32_t>(bytes.size()), true, bytes);
-    if (error.empty() && !lineError.empty()) {
-        error = Name() + ": " + lineError;
-    }
-    lineError.clear();
-    return error;
-}
-
 std::string SmifBlock::WriteWindow(uint32_t address, const std::vector<uint8_t>& bytes) {
-    if (bytes.empty() || !VelaBusAt(address)) {
-        return WritePiece(address, bytes);
-    }
-    // A VelaBus memory takes whole 16-bit words in bursts that must not wrap: the host writes
-    // cache-line pieces, and a byte that shares its word with one outside the data is merged
-    // with the word as read first (the model drives no byte masks).
-    const uint32_t first = address & ~1u;
-    const uint32_t end = (address + static_cast<uint32_t>(bytes.size()) + 1) & ~1u;
-    std::vector<uint8_t> words(end - first);
-    if (first != address || end != address + bytes.size()) {
-        std::string error = ReadWindow(first, end - first, words);
+    // A VelaBus slot is written a line at a time too: a wrapped write burst longer than the
+    // memory's burst group would wrap onto its own start.
+    const std::vector<unsigned> slots = MatchSlots(address);
+    const bool velaBus =
+        !slots.empty() && VelaBusSlot(Peek(Slot0 + slots[0] * SlotStride + DevAddrControl));
+    size_t done = 0;
+    do {
+        const auto at = static_cast<uint32_t>(address + done);
+        const size_t most = velaBus ? CacheLineSize - at % CacheLineSize : bytes.size() - done;
+        const size_t chunk = std::min(most, bytes.size() - done);
+        std::vector<uint8_t> part(bytes.begin() + static_cast<long>(done),
+                                  bytes.begin() + static_cast<long>(done + chunk));
+        std::string error = WindowAccess(at, static_cast<uint32_t>(chunk), true, part);
+        if (error.empty() && !lineError.empty()) {
+            error = Name() + ": " + lineError;
+        }
+        lineError.clear();
         if (!error.empty()) {
             return error;
         }
-    }
-    std::copy(bytes.begin(), bytes.end(), words.begin() + (address - first));
-    for (uint32_t at = first; at < end;) {
-        const uint32_t chunk = std::min(end - at, CacheLineSize - (at % CacheLineSize));
-        std::string error =
-            WritePiece(at, std::vector<uint8_t>(words.begin() + (at - first),
-                                                words.begin() + (at - first + chunk)));
-        if (!error.empty()) {
-            return error;
-        }
-        at += chunk;
-    }
+        done += chunk;
+    } while (done < bytes.size());
     return {};
 }
 

@@ -25,7 +25,7 @@ void SysTick::Advance() {
     uint64_t ticks = now - lastUpdate;
     lastUpdate = now;
     uint32_t control = registers.Peek(Base + Control);
-    if (!(control & ControlEnable) || ticks == 0) {
+    if (!(control & ControlEnable) || ticks == 0 || stalled) {
         return;
     }
     // Each tick counts down by one; the tick after 0 reloads. Reaching 0 sets the count flag.

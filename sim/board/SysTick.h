@@ -26,6 +26,10 @@ class SysTick : public Peripheral {
     bool Read(BusAccess& access) override;
     bool Write(BusAccess& access) override;
 
+    // A fault: the timer's clock never ticks, so an enabled timer keeps its value and never
+    // sets the count flag.
+    void SetStalled(bool value) { stalled = value; }
+
     bool Running() const;
     uint32_t ControlValue() const;
     // Reload value at each start of the counter (control enable bit going from 0 to 1).
@@ -38,6 +42,7 @@ class SysTick : public Peripheral {
     const InstructionClock& clock;
     RegisterFile registers;
     uint64_t lastUpdate = 0;
+    bool stalled = false;
     std::vector<uint32_t> starts;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sim/board/LogTrim.h"
+
 namespace boardsim {
 
 namespace {
@@ -12,16 +14,6 @@ constexpr uint64_t LinearBit = 1ull << 45;
 constexpr unsigned UpperShift = 16;
 constexpr uint64_t UpperMask = 0x1FFFFFFFull;  // word address bits 31..3
 constexpr uint32_t LowerMask = 7;              // word address bits 2..0
-
-// Logs keep at least their latest 65536 entries; past twice that the older half goes.
-template <typename T>
-void Keep(std::vector<T>& log, T entry) {
-    constexpr size_t limit = 1u << 16;
-    if (log.size() >= 2 * limit) {
-        log.erase(log.begin(), log.begin() + static_cast<long>(limit));
-    }
-    log.push_back(std::move(entry));
-}
 
 std::string Hex(uint32_t value) {
     char text[16];
@@ -42,14 +34,19 @@ VelaBusAccess VelaBusAccess::Decode(uint64_t commandAddress) {
 }
 
 uint64_t VelaBusAccess::Encode() const {
-    uint64_t value = (read ? ReadBit : 0) | (registerSpace ? RegisterBit : 0) |
-                     (linear ? LinearBit : 0);
+    uint64_t value =
+        (read ? ReadBit : 0) | (registerSpace ? RegisterBit : 0) | (linear ? LinearBit : 0);
     value |= (uint64_t{wordAddress >> 3} & UpperMask) << UpperShift;
     return value | (wordAddress & LowerMask);
 }
 
-void VelaBusDevice::Diagnose(std::string text) {
-    Keep(diagnostics, Name() + ": " + std::move(text));
+void VelaBusDevice::Diagnose(const std::string& text) {
+    SerialMemory::Diagnose(Name() + ": " + text);
+}
+
+void VelaBusDevice::SetTime(std::function<uint64_t()> now) {
+    functionTime = std::make_unique<FunctionTime>(std::move(now));
+    SerialMemory::SetTime(functionTime.get());
 }
 
 void VelaBusDevice::Select() {
@@ -80,7 +77,17 @@ uint32_t VelaBusDevice::WordAddress(unsigned index) const {
     return address & (AddressSpaceWords(access) - 1);
 }
 
-VelaBusClockOut VelaBusDevice::Clock(const VelaBusClockIn& in) {
+IoDrive VelaBusDevice::Clock(const IoClock& in) {
+    // The bus moves whole bytes: a clock counts as driven when any line is, and lines nobody
+    // drives read high, as the levels already show.
+    const VelaBusClockOut out = ClockWord({in.driven != 0, in.rising, in.falling});
+    if (!out.driven) {
+        return {};
+    }
+    return {0xFF, out.rising, out.falling};
+}
+
+VelaBusClockOut VelaBusDevice::ClockWord(const VelaBusClockIn& in) {
     VelaBusClockOut out;
     if (!selected) {
         Diagnose("clock while not selected");
@@ -154,7 +161,8 @@ void VelaBusDevice::Deselect() {
                  " clocks was over");
     }
     Released(current);
-    Keep(log, current);
+    TrimLog(log);
+    log.push_back(current);
 }
 
 }  // namespace boardsim

@@ -18,8 +18,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "sim/board/SerialMemory.h"
 
 namespace boardsim {
 
@@ -58,29 +61,29 @@ struct VelaBusTransaction {
     unsigned earlyClocks = 0;     // write: clocks before the memory takes data, or data not driven
 };
 
-class VelaBusDevice {
+// A VelaBus memory is a serial memory on all eight data lines of its slot: the SMIF clocks it
+// through SerialMemory's interface (IoClock in, IoDrive out), tests of the memory on its own
+// through ClockWord.
+class VelaBusDevice : public SerialMemory {
   public:
     static constexpr unsigned AddressClocks = 3;
 
-    virtual ~VelaBusDevice() = default;
-    virtual std::string Name() const = 0;
+    unsigned IoLines() const override { return 8; }
 
     // Chip select active; one clock while selected (what the memory drives in it does not depend
     // on its inputs); chip select inactive.
-    void Select();
-    VelaBusClockOut Clock(const VelaBusClockIn& in);
-    void Deselect();
+    void Select() override;
+    IoDrive Clock(const IoClock& in) override;
+    VelaBusClockOut ClockWord(const VelaBusClockIn& in);
+    void Deselect() override;
 
-    // Emulated time in nanoseconds, for operations that take a while (none set: 0).
-    void SetTime(std::function<uint64_t()> now) { time = std::move(now); }
-    uint64_t NanosecondsNow() const { return time ? time() : 0; }
+    // Emulated time from a function (tests); SetTime(const TimeSource*) as every memory has.
+    using SerialMemory::SetTime;
+    void SetTime(std::function<uint64_t()> now);
 
-    // Transactions since the last ClearLog (at least the latest 65536), and what the memory
-    // ignored or refused, with the reason.
+    // Transactions since the last ClearLog (at least the latest 65536).
     const std::vector<VelaBusTransaction>& Log() const { return log; }
     void ClearLog() { log.clear(); }
-    const std::vector<std::string>& Diagnostics() const { return diagnostics; }
-    void ClearDiagnostics() { diagnostics.clear(); }
 
   protected:
     // Clocks of initial latency before the first data word of the access (0: data follows the
@@ -99,22 +102,31 @@ class VelaBusDevice {
     // After every transaction (complete or not).
     virtual void Released(const VelaBusTransaction&) {}
 
-    void Diagnose(std::string text);
+    // Notes what the memory ignored or refused, with its name in front.
+    void Diagnose(const std::string& text);
 
   private:
+    class FunctionTime : public TimeSource {
+      public:
+        explicit FunctionTime(std::function<uint64_t()> function) : now(std::move(function)) {}
+        uint64_t NanosecondsNow() const override { return now(); }
+
+      private:
+        std::function<uint64_t()> now;
+    };
+
     uint32_t WordAddress(unsigned index) const;
     unsigned FirstDataClock() const;
     void TakeAddressClock(const VelaBusClockIn& in);
     void TakeWrite(const VelaBusClockIn& in);
 
-    std::function<uint64_t()> time;
+    std::unique_ptr<FunctionTime> functionTime;
     bool selected = false;
     uint64_t commandAddress = 0;
     VelaBusTransaction current;
     unsigned latency = 0;
     bool undrivenNoted = false;
     std::vector<VelaBusTransaction> log;
-    std::vector<std::string> diagnostics;
 };
 
 }  // namespace boardsim

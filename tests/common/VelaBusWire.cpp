@@ -12,13 +12,13 @@ void SendCommandAddress(VelaBusDevice& memory, const VelaBusAccess& access) {
     const uint64_t value = access.Encode();
     for (int clock = 2; clock >= 0; --clock) {
         const auto pair = static_cast<uint16_t>(value >> (16 * clock));
-        memory.Clock({true, static_cast<uint8_t>(pair >> 8), static_cast<uint8_t>(pair)});
+        memory.ClockWord({true, static_cast<uint8_t>(pair >> 8), static_cast<uint8_t>(pair)});
     }
 }
 
 void Idle(VelaBusDevice& memory, unsigned clocks) {
     for (unsigned i = 0; i < clocks; ++i) {
-        memory.Clock(VelaBusClockIn{});
+        memory.ClockWord(VelaBusClockIn{});
     }
 }
 
@@ -31,7 +31,7 @@ std::vector<uint16_t> VelaBusRead(VelaBusDevice& memory, const VelaBusAccess& ac
     Idle(memory, dummyClocks);
     std::vector<uint16_t> read;
     for (unsigned i = 0; i < words; ++i) {
-        const boardsim::VelaBusClockOut out = memory.Clock(VelaBusClockIn{});
+        const boardsim::VelaBusClockOut out = memory.ClockWord(VelaBusClockIn{});
         read.push_back(out.driven ? static_cast<uint16_t>(out.rising << 8 | out.falling) : 0xFFFF);
     }
     memory.Deselect();
@@ -44,7 +44,7 @@ void VelaBusWrite(VelaBusDevice& memory, const VelaBusAccess& access, unsigned d
     SendCommandAddress(memory, access);
     Idle(memory, dummyClocks);
     for (uint16_t word : words) {
-        memory.Clock({true, static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)});
+        memory.ClockWord({true, static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)});
     }
     memory.Deselect();
 }

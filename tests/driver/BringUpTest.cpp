@@ -184,6 +184,19 @@ TEST_F(BringUpTest, ReenteredSysTickDelayIsRefusedWithoutTouchingTheTimer) {
     EXPECT_EQ(b.board().Tick().Starts(), std::vector<uint32_t>{100});
 }
 
+// A timer that never counts does not hold the waits for ever: each chunk gives up after as many
+// polls as it has cycles, and the delay reports it.
+TEST_F(BringUpTest, SysTickWaitsEndWhenTheTimerNeverCounts) {
+    b.board().Tick().SetStalled(true);
+    const boardsim::CallResult r = b.Try("T_SysTickDelay", {100000, 0}, 20000000);
+    ASSERT_TRUE(r.Returned()) << r.error;
+    EXPECT_EQ(r.r0, 2u);
+    EXPECT_GE(r.instructions, 100000u);
+    EXPECT_FALSE(b.board().Tick().Running());
+    const boardsim::CallResult wait = b.Try("T_WaitCoreCycle", {}, 100000);
+    EXPECT_TRUE(wait.Returned()) << wait.error;
+}
+
 TEST(SysTickFixedTest, FixedBuildAndWaitCoreCycleWaitFiftyCycles) {
     DriverBoard b(AltImage);
     EXPECT_EQ(b.Call("T_SysTickDelay", {0x20000000, 0}), 0u);

@@ -122,8 +122,8 @@ TEST_F(Flash, WrappedBurstsWrapInTheConfiguredGroupAndLinearOnesDoNot) {
         Cycle(0, static_cast<uint16_t>(0x8EB8 | c.wrapCode));
         const std::vector<uint16_t> wrapped =
             VelaBusRead(*flash, {true, false, false, c.group - 2}, latency - 1, 4);
-        EXPECT_EQ(wrapped, (std::vector<uint16_t>{word(c.group - 2), word(c.group - 1), word(0),
-                                                  word(1)}))
+        EXPECT_EQ(wrapped,
+                  (std::vector<uint16_t>{word(c.group - 2), word(c.group - 1), word(0), word(1)}))
             << c.group;
         const std::vector<uint16_t> linear =
             VelaBusRead(*flash, {true, false, true, c.group - 2}, latency - 1, 4);
@@ -178,8 +178,8 @@ TEST_F(Flash, MalformedBufferLoadsAbortWithoutProgramming) {
         std::vector<uint32_t> addresses;
         uint16_t confirm;
     };
-    const uint16_t aborted = VelaFlash::StatusReady | VelaFlash::StatusAborted |
-                             VelaFlash::StatusProgramError;
+    const uint16_t aborted =
+        VelaFlash::StatusReady | VelaFlash::StatusAborted | VelaFlash::StatusProgramError;
     const Case cases[] = {
         {"count beyond the buffer", 0, 256, {0x10}, 0x29},
         {"count in another sector", SectorWords, 0, {0x10}, 0x29},

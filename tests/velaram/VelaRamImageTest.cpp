@@ -31,7 +31,7 @@ TEST_P(EveryImage, BringsTheBoardUpAndTheWindowKeepsData) {
     EXPECT_EQ(rig.SlotRegister(WriteCmd), facts.writeCmd);
     EXPECT_EQ(rig.SlotRegister(WriteDummy), facts.writeDummy);
     EXPECT_EQ(rig.Smif().Peek(Control), facts.smifControl);
-    EXPECT_TRUE(rig.Link().Diagnostics().empty()) << rig.Link().Diagnostics().front();
+    EXPECT_TRUE(rig.Ram().Diagnostics().empty()) << rig.Ram().Diagnostics().front();
 
     if (facts.boardImage) {
         EXPECT_EQ(rig.board().Clock().RootHz(facts.smifRoot), facts.smifHz);

@@ -53,15 +53,14 @@ VelaRamRig::VelaRamRig(const std::string& image, boardsim::VelaRamOptions ram, u
                        boardsim::ClockFaults clockFaults)
     : ImageBoard(image, loadOffset, 100000000, OptionsFor(image, std::move(clockFaults))),
       facts_(Facts(image)),
-      ram_(std::make_shared<boardsim::VelaRam>(ram)),
-      link_(std::make_shared<boardsim::VelaBusLink>(ram_)) {
+      ram_(std::make_shared<boardsim::VelaRam>(ram)) {
     const boardsim::BoardProfile* profile = boardsim::ProfileForImage(image, nullptr);
     if (profile == nullptr || profile->wiring[facts_.block] == nullptr) {
         ADD_FAILURE() << "no board for " << image;
         return;
     }
     board().SetSmifWiring(facts_.block, *profile->wiring[facts_.block]);
-    board().AttachMemory(facts_.block, 1, link_, 0);
+    board().AttachMemory(facts_.block, 1, ram_, 0);
 }
 
 uint32_t VelaRamRig::SlotRegister(uint32_t offset) {

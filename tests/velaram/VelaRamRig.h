@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/board/VelaBusLink.h"
 #include "sim/board/VelaRam.h"
 #include "tests/common/ImageBoard.h"
 
@@ -35,8 +34,6 @@ class VelaRamRig : public boardtest::ImageBoard {
                         uint32_t loadOffset = 0, boardsim::ClockFaults clockFaults = {});
 
     boardsim::VelaRam& Ram() { return *ram_; }
-    // The memory as the slot sees it; it collects what the memory noted.
-    boardsim::VelaBusLink& Link() { return *link_; }
     boardsim::SmifBlock& Smif() { return board().Smif(facts_.block); }
     const ImageFacts& facts() const { return facts_; }
     uint32_t SlotRegister(uint32_t offset);  // slot 1 register, offset from the slot base
@@ -47,7 +44,6 @@ class VelaRamRig : public boardtest::ImageBoard {
   private:
     ImageFacts facts_;
     std::shared_ptr<boardsim::VelaRam> ram_;
-    std::shared_ptr<boardsim::VelaBusLink> link_;
 };
 
 }  // namespace velaramtest
