@@ -24,8 +24,8 @@ const std::vector<CallKind> Kinds = {
      &Session::Verify},
     {"dump", "dump:ADR:LEN:FILE", "write LEN bytes of the memory window to the file", 3, 3, 3,
      &Session::Dump},
-    {"load", "load:ADR:FILE", "write the file through the memory window (as a debugger does)", 2,
-     2, 0, &Session::Load},
+    {"load", "load:ADR:FILE", "write the file through the memory window (as a debugger does)", 2, 2,
+     0, &Session::Load},
     {"clocks", "clocks", "the core and every clock root as the clock model computes them", 0, 0, 0,
      &Session::ClockReport},
 };

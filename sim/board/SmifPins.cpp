@@ -62,23 +62,22 @@ const SmifWiring VelaBusSmif0 = {
 const PinRef Smif1VelaRamData[8] = {P(28, 0), P(28, 3), P(26, 1), P(26, 2),
                                     P(26, 0), P(26, 3), P(28, 1), P(28, 4)};
 
-const SmifWiring VelaRamSmif1 = {"VelaRAM board on SMIF1",
-                                 Smif1Routing,
-                                 10,
-                                 P(27, 1),
-                                 {P(28, 2), P(28, 5)},
-                                 {Smif1VelaRamData[0], Smif1VelaRamData[1], Smif1VelaRamData[2],
-                                  Smif1VelaRamData[3], Smif1VelaRamData[4], Smif1VelaRamData[5],
-                                  Smif1VelaRamData[6], Smif1VelaRamData[7]}};
-const SmifWiring VelaRamSmif1At166 = {"VelaRAM board on SMIF1 at 166 MHz",
-                                      Smif1Routing,
-                                      9,
-                                      P(27, 1),
-                                      {P(28, 2), P(28, 5)},
-                                      {Smif1VelaRamData[0], Smif1VelaRamData[1],
-                                       Smif1VelaRamData[2], Smif1VelaRamData[3],
-                                       Smif1VelaRamData[4], Smif1VelaRamData[5],
-                                       Smif1VelaRamData[6], Smif1VelaRamData[7]}};
+const SmifWiring VelaRamSmif1 = {
+    "VelaRAM board on SMIF1",
+    Smif1Routing,
+    10,
+    P(27, 1),
+    {P(28, 2), P(28, 5)},
+    {Smif1VelaRamData[0], Smif1VelaRamData[1], Smif1VelaRamData[2], Smif1VelaRamData[3],
+     Smif1VelaRamData[4], Smif1VelaRamData[5], Smif1VelaRamData[6], Smif1VelaRamData[7]}};
+const SmifWiring VelaRamSmif1At166 = {
+    "VelaRAM board on SMIF1 at 166 MHz",
+    Smif1Routing,
+    9,
+    P(27, 1),
+    {P(28, 2), P(28, 5)},
+    {Smif1VelaRamData[0], Smif1VelaRamData[1], Smif1VelaRamData[2], Smif1VelaRamData[3],
+     Smif1VelaRamData[4], Smif1VelaRamData[5], Smif1VelaRamData[6], Smif1VelaRamData[7]}};
 const SmifWiring VelaRamSmif0 = {
     "VelaRAM board on SMIF0",
     Smif0Routing,
