@@ -1,7 +1,8 @@
-# dovrel_add_gtest(NAME SOURCES a.cpp ... LIBS lib ... [LABELS threads ...])
+# dovrel_add_gtest(NAME SOURCES a.cpp ... LIBS lib ... [LABELS threads])
 #
-# One GoogleTest executable registered with ctest. Executables labelled "threads" are also
-# collected in the target `threaded_tests`, which the ThreadSanitizer build compiles and runs alone.
+# One GoogleTest executable registered with ctest, each of its cases a test of its own.
+# Executables labelled "threads" are also collected in the target `threaded_tests`, which the
+# ThreadSanitizer build compiles and runs alone.
 # Every test has a time-out (DOVREL_TEST_TIMEOUT seconds): a hang costs one minute, not the run.
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -16,11 +17,19 @@ function(dovrel_add_gtest name)
   target_compile_definitions(${name} PRIVATE
     DOVREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" DOVREL_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     DOVREL_IMAGES_DIR="${DOVREL_IMAGES_DIR}")
+  # Every test is labelled with its folder (ctest -L tarnel) besides the label it names.
+  get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${area})
   set(properties TIMEOUT ${DOVREL_TEST_TIMEOUT})
   if(T_LABELS)
-    list(APPEND properties LABELS "${T_LABELS}")
+    list(LENGTH T_LABELS count)
+    if(count GREATER 1)
+      message(FATAL_ERROR "${name}: one label at most (the folder is a label already)")
+    endif()
+    list(APPEND properties LABELS ${T_LABELS})
   endif()
-  gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60)
+  # Parameterised cases are named by their index or name, never by the bytes of their value.
+  gtest_discover_tests(${name} PROPERTIES ${properties} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   if("threads" IN_LIST T_LABELS)
     add_dependencies(threaded_tests ${name})
   endif()

@@ -1,8 +1,7 @@
 #include "intelhex/EncoderDecoder.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -12,8 +11,8 @@ std::string Quoted(const char* before, const char* path, const char* after) {
 }
 
 bool FileExists(const char* path) {
-    struct stat info {};
-    return path != nullptr && stat(path, &info) == 0;
+    std::error_code error;
+    return path != nullptr && std::filesystem::exists(path, error);
 }
 
 class CFileHandle {

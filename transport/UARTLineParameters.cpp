@@ -1,10 +1,9 @@
 #include "transport/UARTLineParameters.h"
 
+#include "platform/TextCompare.h"
 #include "support/MemoryBlock.h"
 #include "support/NumberText.h"
 #include "transport/CommunicationParameters.h"
-
-#include <strings.h>
 
 namespace {
 
@@ -54,7 +53,7 @@ CMemoryBlock* BuildTxPrefix(const CCommunicationParameters& parameters, std::str
         const uint8_t commandIndicator = 0x01;
         return new CMemoryBlock(&commandIndicator, 1, CMemoryBlock::Owned);
     }
-    if (strcasecmp(text.c_str(), "NONE") == 0) {
+    if (platform::EqualIgnoringCase(text.c_str(), "NONE")) {
         return nullptr;
     }
     uint8_t bytes[kMaxTxPrefixBytes];

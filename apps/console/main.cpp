@@ -1,10 +1,9 @@
 // dovrel: the production-line test console for Bluetooth controllers.
-#include <cstdio>
-
 #include "apps/console/Dispatch.h"
+#include "platform/Console.h"
 
 int main(int argc, char** argv) {
     // Test stations read the output as it comes, also through a pipe.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    platform::StreamStandardOutput();
     return RunCommandLine(argc, argv);
 }

@@ -113,6 +113,7 @@ class Board : public InstructionClock, public TimeSource, public SmifEnvironment
     Watchdog& Wdt() { return models.watchdog; }
     SysTick& Tick() { return models.systick; }
     Clocks& Clock() { return models.clocks; }
+    Nvic& InterruptController() { return models.nvic; }
     Bus& MemoryMap() { return bus; }
 
     uint64_t InstructionsNow() const override { return executed; }

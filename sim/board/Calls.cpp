@@ -23,6 +23,8 @@ const std::vector<CallKind> Kinds = {
      &Session::Verify},
     {"dump", "dump:ADR:LEN:FILE", "write LEN bytes of the memory window to the file", 3, 3, 3,
      &Session::Dump},
+    {"clocks", "clocks", "the core and every clock root as the clock model computes them", 0, 0, 0,
+     &Session::ClockReport},
 };
 
 std::string Hex(uint32_t value) {
@@ -285,6 +287,15 @@ bool Session::Dump(const CallFields& fields) {
         return false;
     }
     std::printf("%s: %u bytes written\n", label.c_str(), length);
+    return true;
+}
+
+bool Session::ClockReport(const CallFields&) {
+    const std::vector<std::string> lines = board.Clock().Report();
+    std::printf("clocks: %s\n", lines.front().c_str());
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::printf("  %s\n", lines[i].c_str());
+    }
     return true;
 }
 

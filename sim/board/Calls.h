@@ -46,6 +46,7 @@ class Session {
     bool Program(const CallFields& fields);
     bool Verify(const CallFields& fields);
     bool Dump(const CallFields& fields);
+    bool ClockReport(const CallFields& fields);
 
   private:
     bool Report(const std::string& label, const CallResult& result);

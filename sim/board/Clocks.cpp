@@ -1,4 +1,7 @@
+// The clock registers of the system resources block and how their status follows time.
 #include "sim/board/Clocks.h"
+
+#include "sim/board/ClockPll.h"
 
 namespace boardsim {
 
@@ -7,210 +10,204 @@ using namespace clk;
 namespace {
 
 constexpr uint32_t Enable = 1u << 31;
-constexpr uint32_t Bypass = 2;  // bypass select code: output follows the input
-constexpr uint32_t RootConfigured = 1u << 8;
+constexpr uint32_t WatchCrystalEnable = 1u << 3;
+constexpr uint32_t WatchCrystalReadyBit = 1u << 2;
 
-uint32_t Field(uint32_t value, unsigned low, unsigned bits) {
-    return (value >> low) & ((1u << bits) - 1);
+std::string Index(const char* what, unsigned index) {
+    return what + std::to_string(index);
 }
 
 }  // namespace
 
-ClockOptions FiveLargePllVariant() {
-    return ClockOptions();
+Clocks::Clocks(const InstructionClock& instructionClock, ClockOptions clockOptions)
+    : clock(instructionClock),
+      options(std::move(clockOptions)),
+      largePlls(options.variant.largePlls),
+      smallPlls(options.variant.smallPlls) {
+    DefineOscillators();
+    DefineLoops();
+    DefineRoots();
+    DefineCpuSubsystem();
+    DefineControlGroup();
+    Define40B00000();
 }
 
-Clocks::Clocks(ClockOptions clockOptions) : options(std::move(clockOptions)) {
-    DefineRegisters();
+std::vector<std::pair<uint32_t, uint32_t>> Clocks::Ranges() const {
+    return {{0x40200000, 0x2000}, {0x40240000, 0x1000}, {0x40260000, 0x2000},
+            {0x40270000, 0x1000}, {0x40A00000, 0x1000}, {0x40B00000, 0x1000}};
 }
 
-void Clocks::DefineRegisters() {
-    for (unsigned path = 0; path < options.paths; ++path) {
-        registers.Define(AltSourceSelect + 4 * path, "alternate source " + std::to_string(path));
-        registers.Define(PathSelect + 4 * path, "path select " + std::to_string(path));
-    }
-    for (unsigned root = 0; root < options.roots; ++root) {
-        // Root 0 comes out of reset enabled on the internal oscillator (bit 8 clear).
-        registers.Define(RootSelect + 4 * root, "root select " + std::to_string(root),
-                         root == 0 ? Enable : 0);
-    }
+void Clocks::DefineOscillators() {
+    registers.Define(Word1500, "clock word 0x40261500");
     registers.Define(LowPowerOsc0, "low-power oscillator 0");
     registers.Define(LowPowerOsc1, "low-power oscillator 1");
     registers.Define(MainOscillator, "internal main oscillator", Enable);
     registers.Define(CrystalControl, "crystal oscillator control");
     registers.Define(CrystalTrim, "crystal oscillator trim");
     registers.Define(CrystalStatus, "crystal oscillator status", 0, RegisterFile::ReadOnly).onRead =
-        [this] {
-            bool on = (registers.Peek(CrystalControl) & Enable) && !options.crystalFails;
-            return on ? 3u : 0u;
-        };
+        [this] { return (CrystalRunning() ? 1u : 0u) | (CrystalReady() ? 2u : 0u); };
+    registers.Define(WatchCrystalControl, "watch crystal control");
+    registers.Define(WatchCrystalStatus, "watch crystal status", 0, RegisterFile::ReadOnly).onRead =
+        [this] { return WatchCrystalReady() ? WatchCrystalReadyBit : 0u; };
+}
+
+void Clocks::DefineLoops() {
     for (uint32_t offset = 0; offset < 0x10; offset += 4) {
-        registers.Define(FllConfig + offset, "FLL word " + std::to_string(offset / 4));
+        registers.Define(FllConfig + offset, Index("FLL word ", offset / 4));
     }
     registers.Define(FllStatus, "FLL status", 0, RegisterFile::ReadOnly).onRead = [this] {
-        return PllLocked({PathLoop::Kind::Fll, 0}) ? 1u : 0u;
+        return LoopLocked({PathLoop::Kind::Fll, 0}) ? 1u : 0u;
     };
-    for (unsigned pll = 0; pll < options.largePlls; ++pll) {
+    for (unsigned pll = 0; pll < options.variant.largePlls; ++pll) {
         uint32_t at = LargePll + 0x10 * pll;
-        std::string name = "large PLL " + std::to_string(pll);
+        std::string name = Index("large PLL ", pll);
         for (unsigned word = 0; word < 3; ++word) {
-            registers.Define(at + 4 * word, name + " word " + std::to_string(word));
+            registers.Define(at + 4 * word, name + Index(" word ", word));
         }
         registers.Define(at + 0xC, name + " status", 0, RegisterFile::ReadOnly).onRead = [this,
                                                                                           pll] {
-            return PllLocked({PathLoop::Kind::LargePll, pll}) ? 1u : 0u;
+            return LoopLocked({PathLoop::Kind::LargePll, pll}) ? 1u : 0u;
         };
     }
-    for (unsigned pll = 0; pll < options.smallPlls; ++pll) {
-        std::string name = "small PLL " + std::to_string(pll);
+    for (unsigned pll = 0; pll < options.variant.smallPlls; ++pll) {
+        std::string name = Index("small PLL ", pll);
         registers.Define(SmallPll + 4 * pll, name);
         registers.Define(SmallPllStatus + 4 * pll, name + " status", 0, RegisterFile::ReadOnly)
             .onRead = [this, pll] {
-            return PllLocked({PathLoop::Kind::SmallPll, pll}) ? 1u : 0u;
+            return LoopLocked({PathLoop::Kind::SmallPll, pll}) ? 1u : 0u;
         };
     }
-    registers.Define(WatchCrystalControl, "watch crystal control");
-    registers.Define(WatchCrystalStatus, "watch crystal status", 0, RegisterFile::ReadOnly).onRead =
-        [this] {
-            bool on =
-                (registers.Peek(WatchCrystalControl) & (1u << 3)) && !options.watchCrystalFails;
-            return on ? 1u << 2 : 0u;
-        };
 }
 
-bool Clocks::PllLocked(PathLoop loop) const {
-    if (options.pllNeverLocks) {
-        return false;
+void Clocks::DefineRoots() {
+    for (unsigned path = 0; path < options.variant.paths; ++path) {
+        registers.Define(AltSourceSelect + 4 * path, Index("alternate source ", path));
+        registers.Define(PathSelect + 4 * path, Index("path select ", path));
     }
+    for (unsigned root = 0; root < options.variant.roots; ++root) {
+        // Root 0 comes out of reset enabled on the internal oscillator (bit 8 clear).
+        registers.Define(RootSelect + 4 * root, Index("root select ", root),
+                         root == 0 ? Enable : 0);
+    }
+}
+
+bool Clocks::Read(BusAccess& access) {
+    // Waiting for the lock of a PLL set up outside its ranges would wait for ever on the real
+    // part: an error of the program, reported where it happens.
+    for (unsigned pll = 0; pll < largePlls.size() + smallPlls.size(); ++pll) {
+        bool large = pll < largePlls.size();
+        unsigned index = large ? pll : pll - static_cast<unsigned>(largePlls.size());
+        uint32_t status = large ? LargePll + 0x10 * index + 0xC : SmallPllStatus + 4 * index;
+        if ((access.address & ~3u) == status) {
+            PathLoop loop{large ? PathLoop::Kind::LargePll : PathLoop::Kind::SmallPll, index};
+            std::string problem = LoopProblem(loop);
+            if (!problem.empty()) {
+                access.fault = (large ? "large PLL " : "small PLL ") + std::to_string(index) +
+                               " cannot lock: " + problem;
+                return true;
+            }
+        }
+    }
+    return registers.Read(access);
+}
+
+bool Clocks::Write(BusAccess& access) {
+    bool handled = registers.Write(access);
+    if (handled && access.fault.empty()) {
+        ObserveAll();
+    }
+    return handled;
+}
+
+void Clocks::SetRegister(uint32_t address, uint32_t value) {
+    registers.Poke(address, value);
+    ObserveAll();
+    for (SettleTimer* timer : {&crystal, &watchCrystal, &group, &step40B00000, &fll}) {
+        timer->Settle();
+    }
+    for (auto& timer : largePlls) {
+        timer.Settle();
+    }
+    for (auto& timer : smallPlls) {
+        timer.Settle();
+    }
+}
+
+void Clocks::ObserveAll() {
+    uint64_t now = Now();
+    uint32_t crystalOn = registers.Peek(CrystalControl) & Enable;
+    crystal.Observe({crystalOn}, crystalOn != 0, now);
+    uint32_t watchOn = registers.Peek(WatchCrystalControl) & WatchCrystalEnable;
+    watchCrystal.Observe({watchOn}, watchOn != 0, now);
+    if (options.variant.controlGroup != 0) {
+        uint32_t control = registers.Peek(options.variant.controlGroup) & Enable;
+        uint32_t enable = registers.Peek(options.variant.controlGroup + GroupEnable) & Enable;
+        group.Observe({control, enable}, control != 0 && enable != 0, now);
+    }
+    uint32_t step = registers.Peek(Control40B00000) & 3;
+    step40B00000.Observe({step}, step == 3, now);
+    ObserveLoop({PathLoop::Kind::Fll, 0}, fll);
+    for (unsigned i = 0; i < largePlls.size(); ++i) {
+        ObserveLoop({PathLoop::Kind::LargePll, i}, largePlls[i]);
+    }
+    for (unsigned i = 0; i < smallPlls.size(); ++i) {
+        ObserveLoop({PathLoop::Kind::SmallPll, i}, smallPlls[i]);
+    }
+}
+
+// A loop starts locking again whenever its words or the selection of its input change.
+void Clocks::ObserveLoop(PathLoop loop, SettleTimer& timer) {
+    std::optional<unsigned> path = PathOf(loop);
+    uint32_t input = path ? registers.Peek(PathSelect + 4 * *path) |
+                                registers.Peek(AltSourceSelect + 4 * *path) << 8
+                          : 0;
+    SettleTimer::Signature signature = {};
     switch (loop.kind) {
         case PathLoop::Kind::Fll:
-            return (registers.Peek(FllConfig) & Enable) != 0;
+            signature = {registers.Peek(FllConfig), registers.Peek(FllConfig + 4),
+                         registers.Peek(FllConfig + 8), input};
+            break;
         case PathLoop::Kind::LargePll:
-            return (registers.Peek(LargePll + 0x10 * loop.index) & Enable) != 0;
+            signature = {registers.Peek(LargePll + 0x10 * loop.index),
+                         registers.Peek(LargePll + 0x10 * loop.index + 4), 0, input};
+            break;
         case PathLoop::Kind::SmallPll:
-            return (registers.Peek(SmallPll + 4 * loop.index) & Enable) != 0;
-        default:
-            return false;
-    }
-}
-
-std::optional<uint64_t> Clocks::PathSourceHz(unsigned path) const {
-    if (path >= options.paths) {
-        return std::nullopt;
-    }
-    uint32_t source = Field(registers.Peek(PathSelect + 4 * path), 0, 3);
-    if (source == 4) {
-        source = 0x100 + Field(registers.Peek(AltSourceSelect + 4 * path), 0, 5);
-    }
-    switch (source) {
-        case 0:
-            if (registers.Peek(MainOscillator) & Enable) {
-                return options.mainOscillatorHz;
-            }
-            return std::nullopt;
-        case 1:
-            return options.externalClockHz;
-        case 2:
-            if ((registers.Peek(CrystalControl) & Enable) && !options.crystalFails) {
-                return options.crystalHz;
-            }
-            return std::nullopt;
-        case 0x110:
-            if (registers.Peek(LowPowerOsc0) & Enable) {
-                return options.lowPowerOscHz;
-            }
-            return std::nullopt;
-        case 0x111:
-            if (registers.Peek(LowPowerOsc1) & Enable) {
-                return options.lowPowerOscHz;
-            }
-            return std::nullopt;
-        case 0x114:
-            if ((registers.Peek(WatchCrystalControl) & (1u << 3)) && !options.watchCrystalFails) {
-                return options.watchCrystalHz;
-            }
-            return std::nullopt;
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<uint64_t> Clocks::PathHz(unsigned path) const {
-    std::optional<uint64_t> input = PathSourceHz(path);
-    if (!input || path >= options.pathLoops.size()) {
-        return input;
-    }
-    PathLoop loop = options.pathLoops[path];
-    uint64_t f = *input;
-    switch (loop.kind) {
+            signature = {registers.Peek(SmallPll + 4 * loop.index), 0, 0, input};
+            break;
         case PathLoop::Kind::None:
-            return input;
-        case PathLoop::Kind::Fll: {
-            uint32_t config = registers.Peek(FllConfig);
-            if (!(config & Enable) || Field(registers.Peek(FllConfig + 8), 28, 2) == Bypass) {
-                return input;
-            }
-            uint64_t reference = Field(registers.Peek(FllConfig + 4), 0, 13);
-            if (!PllLocked(loop) || reference == 0) {
-                return std::nullopt;
-            }
-            uint64_t out = f * Field(config, 0, 18) / reference;
-            return (config & (1u << 24)) ? out / 2 : out;
-        }
-        case PathLoop::Kind::LargePll: {
-            uint32_t at = LargePll + 0x10 * loop.index;
-            uint32_t word0 = registers.Peek(at);
-            uint32_t word1 = registers.Peek(at + 4);
-            if (!(word0 & Enable) || Field(word0, 28, 2) == Bypass) {
-                return input;
-            }
-            uint64_t feedback = Field(word0, 0, 8);
-            uint64_t reference = Field(word0, 8, 5);
-            uint64_t output = Field(word0, 16, 5);
-            if (!PllLocked(loop) || reference == 0 || output == 0) {
-                return std::nullopt;
-            }
-            uint64_t fraction = (word1 & Enable) ? Field(word1, 0, 24) : 0;
-            // f x (F + fraction / 2^24) / (R x O); fits in 64 bits for inputs below 2^32 Hz.
-            return f * ((feedback << 24) + fraction) / (reference * output) >> 24;
-        }
-        case PathLoop::Kind::SmallPll: {
-            uint32_t word = registers.Peek(SmallPll + 4 * loop.index);
-            if (!(word & Enable) || Field(word, 28, 2) == Bypass) {
-                return input;
-            }
-            uint64_t feedback = Field(word, 0, 7);
-            uint64_t reference = Field(word, 8, 5);
-            uint64_t output = Field(word, 16, 5);
-            if (!PllLocked(loop) || reference == 0 || output == 0) {
-                return std::nullopt;
-            }
-            return f * feedback / (reference * output);
-        }
+            return;
     }
-    return std::nullopt;
+    timer.Observe(signature, (signature[0] & Enable) != 0, Now());
 }
 
-std::optional<uint64_t> Clocks::RootHz(unsigned root) const {
-    if (root >= options.roots) {
-        return std::nullopt;
+SettleTimer& Clocks::LoopTimer(PathLoop loop) {
+    switch (loop.kind) {
+        case PathLoop::Kind::LargePll:
+            return largePlls.at(loop.index);
+        case PathLoop::Kind::SmallPll:
+            return smallPlls.at(loop.index);
+        default:
+            return fll;
     }
-    uint32_t select = registers.Peek(RootSelect + 4 * root);
-    if (!(select & Enable)) {
-        return std::nullopt;
-    }
-    if (root == 0 && !(select & RootConfigured)) {
-        // Root 0 not configured: the core runs from the internal main oscillator.
-        if (registers.Peek(MainOscillator) & Enable) {
-            return options.mainOscillatorHz;
-        }
-        return std::nullopt;
-    }
-    std::optional<uint64_t> path = PathHz(Field(select, 0, 4));
-    if (!path) {
-        return std::nullopt;
-    }
-    return *path >> Field(select, 4, 2);
+}
+
+const SettleTimer& Clocks::LoopTimer(PathLoop loop) const {
+    return const_cast<Clocks*>(this)->LoopTimer(loop);
+}
+
+bool Clocks::CrystalRunning() const {
+    return !options.faults.crystalNeverStarts &&
+           crystal.Ready(Now(), options.timing.crystalRunning);
+}
+
+bool Clocks::CrystalReady() const {
+    return CrystalRunning() && !options.faults.crystalNeverReady &&
+           crystal.Ready(Now(), options.timing.crystalReady);
+}
+
+bool Clocks::WatchCrystalReady() const {
+    return !options.faults.watchCrystalFails &&
+           watchCrystal.Ready(Now(), options.timing.watchCrystalReady);
 }
 
 }  // namespace boardsim

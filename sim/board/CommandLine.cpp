@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "sim/board/Board.h"
 #include "sim/board/BoardProfiles.h"
@@ -22,7 +23,8 @@ struct Settings {
     const MemoryKind* memory = nullptr;  // null: the image's own
     uint32_t memorySize = 0;             // 0: the kind's own
     FaultSettings faults;
-    bool diagnostics = false;  // print what the memories and interfaces ignored, per call
+    bool clockVariantGiven = false;  // else the clock variant of the image's board
+    bool diagnostics = false;        // print what the memories and interfaces ignored, per call
     std::vector<std::string> calls;
 };
 
@@ -33,7 +35,8 @@ void PrintUsage() {
     }
     std::fprintf(stderr,
                  "usage: boardsim IMAGE.elf [--load ADDR] [--budget N] [--memory %s]\n"
-                 "                [--memory-size N] [--fault NAME]... [--diagnostics] CALL...\n"
+                 "                [--memory-size N] [--clocks five-large|two-large|one-large]\n"
+                 "                [--fault NAME]... [--diagnostics] CALL...\n"
                  "Without --memory: the memories of the board the image was built for.\n"
                  "calls:\n",
                  kinds.c_str());
@@ -46,6 +49,7 @@ void PrintUsage() {
             std::string(kind.name) + (kind.argument ? std::string(":") + kind.argument : "");
         std::fprintf(stderr, "  %-24s %s\n", form.c_str(), kind.help);
     }
+    std::fprintf(stderr, "  clock model:        %s\n", ClockFaultNames);
 }
 
 bool Number(const std::string& text, uint32_t& value) {
@@ -82,6 +86,14 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
             if (!settings.memory) {
                 return "--memory needs one of the memory kinds";
             }
+        } else if (arg == "--clocks") {
+            const std::optional<ClockVariant> variant =
+                ClockVariantNamed(more ? arguments[++i] : "");
+            if (!variant) {
+                return "--clocks needs five-large, two-large or one-large";
+            }
+            settings.faults.clocks.variant = *variant;
+            settings.clockVariantGiven = true;
         } else if (arg == "--diagnostics") {
             settings.diagnostics = true;
         } else if (arg == "--fault") {
@@ -105,6 +117,9 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
     }
     if (settings.calls.empty()) {
         return "no call given";
+    }
+    if (!settings.clockVariantGiven) {
+        settings.faults.clocks.variant = ClockVariantForImage(settings.imagePath);
     }
     // Every call is checked before any runs, so a typo does not leave a half-done job.
     for (const std::string& call : settings.calls) {

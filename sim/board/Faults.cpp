@@ -42,10 +42,6 @@ const std::vector<FaultKind> Kinds = {
          f.smif.busyAfterModeChanges = n;
          return n != 0;
      }},
-    {"pll-no-lock", nullptr, "no PLL ever locks",
-     [](F& f, uint32_t) { return f.clocks.pllNeverLocks = true; }},
-    {"crystal-fail", nullptr, "the crystal oscillator never becomes ready",
-     [](F& f, uint32_t) { return f.clocks.crystalFails = true; }},
 };
 
 }  // namespace
@@ -70,6 +66,9 @@ std::string ApplyFault(const std::string& text, FaultSettings& settings) {
             return "fault " + text + " needs the form " + name +
                    (takesNumber ? std::string(":") + kind.argument : "");
         }
+        return {};
+    }
+    if (ParseClockFault(text, settings.clocks.faults)) {
         return {};
     }
     return "unknown fault " + text;

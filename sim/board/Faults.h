@@ -1,5 +1,6 @@
 // The faults boardsim can inject, as one table: each has a name (with ":N" when it takes a
-// number), a line of help for the usage text, and what it sets in the models' options.
+// number), a line of help for the usage text, and what it sets in the models' options. The
+// clock model's faults are its own (ParseClockFault, ClockFaultNames).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ struct FaultSettings {
     SerialNorOptions memory;     // faults of every memory (stuck busy, errors, protection)
     bool configIgnored = false;  // Tarnel memories keep their configuration register
     SmifOptions smif;
-    ClockOptions clocks = FiveLargePllVariant();
+    ClockOptions clocks;
 };
 
 struct FaultKind {

@@ -7,6 +7,7 @@
 
 #include "sim/board/Bus.h"
 #include "sim/board/Clocks.h"
+#include "sim/board/Nvic.h"
 #include "sim/board/Pins.h"
 #include "sim/board/SmifBlock.h"
 #include "sim/board/SysTick.h"
@@ -25,6 +26,7 @@ struct BoardModels {
     Watchdog watchdog;
     SysTick systick;
     Clocks clocks;
+    Nvic nvic;
 };
 
 struct MapRegion {
@@ -34,8 +36,9 @@ struct MapRegion {
     Peripheral& (*model)(BoardModels&);
 };
 
-// Every region of the map, in address order.
-const std::vector<MapRegion>& MemoryMapRegions();
+// Every region of the map: the table, and the clock model's registers where the board's variant
+// has them.
+std::vector<MapRegion> MemoryMapRegions(const BoardModels& models);
 // Hands each region of the table to its model.
 void ClaimRegions(Bus& bus, BoardModels& models);
 

@@ -1,16 +1,27 @@
 #include "tests/common/TempDir.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
+// A new folder with a random name; creating it fails when the name is taken, so two tests never
+// share one. Written without mkdtemp so that the Windows build of the tests has it too.
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dovrel-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "dovrel-test-%012llx",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        std::error_code error;
+        if (std::filesystem::create_directory(base / name, error)) {
+            root = (base / name).generic_string();
+            return;
+        }
     }
-    root = pattern;
+    throw std::runtime_error("cannot make a temporary folder in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -33,9 +44,11 @@ std::string TempDir::WriteBytes(const std::string& name, const std::vector<uint8
     return path;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path, const char* mode) {
     std::vector<uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(path.c_str(), mode);
     if (file == nullptr) {
         return bytes;
     }
@@ -48,7 +61,14 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return bytes;
 }
 
+}  // namespace
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    return ReadFile(path, "rb");
+}
+
+// In text mode, as a text reader on the system sees the file: Windows line ends read as "\n".
 std::string ReadText(const std::string& path) {
-    std::vector<uint8_t> bytes = ReadBytes(path);
+    std::vector<uint8_t> bytes = ReadFile(path, "r");
     return std::string(bytes.begin(), bytes.end());
 }

@@ -12,6 +12,7 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir();
 
+    const std::string& Root() const { return root; }
     std::string Path(const std::string& name) const { return root + "/" + name; }
     // Writes the text or bytes to name and returns the full path.
     std::string Write(const std::string& name, const std::string& text) const;
@@ -21,5 +22,7 @@ class TempDir {
     std::string root;
 };
 
+// The file's text with line ends as the system's text files have them read ("\r\n" as "\n" on
+// Windows).
 std::string ReadText(const std::string& path);
 std::vector<uint8_t> ReadBytes(const std::string& path);

@@ -29,6 +29,13 @@ flash_image(NAME smif-driver-test-alt
   ENTRIES ${SMIF_DRIVER_TEST_ENTRIES}
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/smif-driver/DriverTestEntries.cpp)
 
+# The clock bring-up with every image profile (tests/clocks): an Init-only image whose Init runs
+# the profile its first argument names.
+flash_image(NAME clock-bringup-test
+  KIND INIT_ONLY
+  ENTRIES Init T_BringUp T_Retune T_RetunePath T_SearchPll T_CoreFrequency T_ReadClockVars
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/clock-bringup/ClockTestEntries.cpp ${CLOCK_BRINGUP_SOURCES})
+
 # Deliberately broken images: the build must refuse each one, for the reason given. Built by the
 # target layout-check-selftest (run by ctest), never by the normal build.
 set(faults ${CMAKE_CURRENT_LIST_DIR}/layout-faults)
