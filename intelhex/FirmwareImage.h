@@ -53,7 +53,8 @@ class CFirmwareImage {
     bool hasLaunch = false;
 };
 
-// The library's HCD record reader: like the console's, but it reads the data of launch records
-// too and says which kind it read. data needs room for 256 bytes.
+// One HCD record from an open file, with the library's conventions: the error text is set for a
+// malformed record; a header cut short at the end of the file ends the records without one.
+// data needs room for 256 bytes.
 bool ReadHcdRecordEx(std::FILE* file, uint32_t* address, uint32_t* dataCount, uint8_t* data,
                      bool* isLaunch, std::string* error);

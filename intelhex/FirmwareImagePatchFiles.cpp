@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "intelhex/FirmwareImage.h"
+#include "intelhex/HcdFileReader.h"
 #include "intelhex/HcdRecord.h"
 
 namespace {
@@ -80,13 +81,10 @@ std::string ReadNcdHeader(std::FILE* file, const std::string& path, uint8_t* rfu
     return "";
 }
 
-}  // namespace
-
-bool ReadHcdRecordEx(std::FILE* file, uint32_t* address, uint32_t* dataCount, uint8_t* data,
-                     bool* isLaunch, std::string* error) {
-    HcdRecord record;
-    HcdReadStatus status = ReadHcdRecord(file, record, HcdLaunchData::Read);
-    *error = HcdReadStatusText(status);
+// The library's reading of one record: a cut header ends the file quietly.
+bool TakeHcdRecord(HcdReadStatus status, const HcdRecord& record, uint32_t* address,
+                   uint32_t* dataCount, uint8_t* data, bool* isLaunch, std::string* error) {
+    *error = status == HcdReadStatus::PartialHeader ? "" : HcdReadStatusText(status);
     if (status != HcdReadStatus::Record) {
         return false;
     }
@@ -99,13 +97,22 @@ bool ReadHcdRecordEx(std::FILE* file, uint32_t* address, uint32_t* dataCount, ui
     return true;
 }
 
+}  // namespace
+
+bool ReadHcdRecordEx(std::FILE* file, uint32_t* address, uint32_t* dataCount, uint8_t* data,
+                     bool* isLaunch, std::string* error) {
+    HcdRecord record;
+    const HcdReadStatus status = ReadHcdRecord(file, record);
+    return TakeHcdRecord(status, record, address, dataCount, data, isLaunch, error);
+}
+
 std::string CFirmwareImage::LoadHcd(const char* path, uint32_t* launchAddressOut, bool merge) {
     Clear();
     if (path == nullptr || *path == '\0') {
         return "Invalid HCD file name!";
     }
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    CHcdFileReader file;
+    if (!file.Open(path)) {
         return std::string("Failed to open HCD file ") + path;
     }
     std::string error;
@@ -114,12 +121,12 @@ std::string CFirmwareImage::LoadHcd(const char* path, uint32_t* launchAddressOut
     uint32_t candidate = 0;
     bool haveCandidate = false;
     {
-        CFileCloser closer(file);
         uint8_t arHCDDataBuffer[256];
         uint32_t address = 0, count = 0;
         bool bIsLaunch = false;
-        while (error.empty() &&
-               ReadHcdRecordEx(file, &address, &count, arHCDDataBuffer, &bIsLaunch, &error)) {
+        HcdRecord record;
+        while (error.empty() && TakeHcdRecord(file.Next(record), record, &address, &count,
+                                              arHCDDataBuffer, &bIsLaunch, &error)) {
             if (bIsLaunch) {
                 launch = address;  // the last launch record wins
                 launchRead = true;

@@ -5,41 +5,52 @@ bool IsHcdRecordHeader(const uint8_t header[hcd::kHeaderSize]) {
            (header[0] == hcd::kWriteRamLow || header[0] == hcd::kLaunchRamLow);
 }
 
-HcdReadStatus ReadHcdRecord(std::FILE* file, HcdRecord& record, HcdLaunchData launchData) {
+namespace {
+
+// A short read is the end of the file, or a failure of the file itself.
+HcdReadStatus ShortRead(std::FILE* file, HcdReadStatus atEnd) {
+    return std::ferror(file) != 0 ? HcdReadStatus::ReadError : atEnd;
+}
+
+}  // namespace
+
+HcdReadStatus ReadHcdRecord(std::FILE* file, HcdRecord& record) {
     uint8_t header[hcd::kHeaderSize];
-    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
-        return HcdReadStatus::EndOfFile;
+    const size_t headerRead = std::fread(header, 1, sizeof header, file);
+    if (headerRead != sizeof header) {
+        return ShortRead(file,
+                         headerRead == 0 ? HcdReadStatus::EndOfFile : HcdReadStatus::PartialHeader);
     }
     if (!IsHcdRecordHeader(header)) {
         return HcdReadStatus::BadHeader;
     }
     uint8_t address[hcd::kAddressSize];
     if (std::fread(address, 1, sizeof address, file) != sizeof address) {
-        return HcdReadStatus::BadAddress;
+        return ShortRead(file, HcdReadStatus::BadAddress);
     }
     record.isLaunch = header[0] == hcd::kLaunchRamLow;
     record.address = static_cast<uint32_t>(address[0]) | static_cast<uint32_t>(address[1]) << 8 |
                      static_cast<uint32_t>(address[2]) << 16 |
                      static_cast<uint32_t>(address[3]) << 24;
     record.dataCount = header[2] - hcd::kAddressSize;
-    if (record.isLaunch && launchData == HcdLaunchData::Skip) {
-        return HcdReadStatus::Record;
-    }
     if (record.dataCount != 0 &&
         std::fread(record.data, 1, record.dataCount, file) != record.dataCount) {
-        return HcdReadStatus::ShortData;
+        return ShortRead(file, HcdReadStatus::ShortData);
     }
     return HcdReadStatus::Record;
 }
 
 const char* HcdReadStatusText(HcdReadStatus status) {
     switch (status) {
+        case HcdReadStatus::PartialHeader:
         case HcdReadStatus::BadHeader:
             return "Wrong HCD file format trying to read the command information";
         case HcdReadStatus::BadAddress:
             return "Wrong HCD file format trying to read 32-bit address";
         case HcdReadStatus::ShortData:
             return "Not enough HCD data bytes in record";
+        case HcdReadStatus::ReadError:
+            return "Failed to read HCD file";
         case HcdReadStatus::Record:
         case HcdReadStatus::EndOfFile:
             break;

@@ -4,7 +4,8 @@
 //   32-bit little-endian address, L - 4 data bytes.
 //
 // Files are a plain sequence of records with no header and no checksum. This file is the one
-// definition of that layout: the console's download and the image library both read through it.
+// definition of that layout and its one record reader: the console's download and the image
+// library both read through it (see HcdFileReader.h for whole files).
 #pragma once
 
 #include <cstddef>
@@ -28,30 +29,30 @@ constexpr uint32_t kMaxRecordSize = kHeaderSize + kAddressSize + kMaxDataBytes;
 struct HcdRecord {
     bool isLaunch = false;
     uint32_t address = 0;
-    uint32_t dataCount = 0;  // L - 4, even when the data were not read (see HcdLaunchData)
+    uint32_t dataCount = 0;  // L - 4
     uint8_t data[hcd::kMaxDataBytes] = {};
 };
 
 enum class HcdReadStatus {
-    Record,      // a whole record was read
-    EndOfFile,   // fewer than 3 bytes were left at a record boundary: the normal end
-    BadHeader,   // wrong opcode or a length below 4
-    BadAddress,  // the file ended inside the address
-    ShortData,   // the file ended inside the data
+    Record,         // a whole record was read
+    EndOfFile,      // nothing was left at a record boundary: the normal end
+    PartialHeader,  // one or two bytes were left at a record boundary: a cut file
+    BadHeader,      // wrong opcode or a length below 4
+    BadAddress,     // the file ended inside the address
+    ShortData,      // the file ended inside the data
+    ReadError,      // the file could not be read
 };
-
-// Whether the data bytes of a LAUNCH_RAM record are read. The console's download reads only the
-// address of a launch record (its files always carry L = 4); the library reads them so that a
-// longer launch record does not throw the rest of the stream out of step.
-enum class HcdLaunchData { Skip, Read };
 
 // True when the three header bytes start a WRITE_RAM or LAUNCH_RAM record.
 bool IsHcdRecordHeader(const uint8_t header[hcd::kHeaderSize]);
 
-// Reads the next record from the file's current position.
-HcdReadStatus ReadHcdRecord(std::FILE* file, HcdRecord& record, HcdLaunchData launchData);
+// Reads the next record from the file's current position. The data bytes of a LAUNCH_RAM record
+// are read too (and ignored by those who only need its address), so that a launch record longer
+// than its address cannot throw the rest of the stream out of step.
+HcdReadStatus ReadHcdRecord(std::FILE* file, HcdRecord& record);
 
-// The message for a failed read, without a line feed; empty for Record and EndOfFile.
+// The message for a failed read, without a line feed; empty for Record and EndOfFile. A cut
+// header reads as a header that could not be read.
 const char* HcdReadStatusText(HcdReadStatus status);
 
 // Lays out one record into out (room for 7 + count bytes) and returns its size. count must not

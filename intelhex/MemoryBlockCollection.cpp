@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "intelhex/HcdFileReader.h"
 #include "intelhex/HcdRecord.h"
 #include "intelhex/HcdWriter.h"
 #include "intelhex/IntelHexGenerator.h"
@@ -176,19 +177,20 @@ std::string CMemoryBlockCollection::LoadHcd(const char* path) {
     if (IsMissing(path)) {
         return "NULL or empty file name specified";
     }
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    CHcdFileReader file;
+    if (!file.Open(path)) {
         return std::string("Failed to open file ") + path;
     }
     Clear();
     std::string error;
     HcdRecord record;
     while (!launchAddress && error.empty()) {
-        HcdReadStatus status = ReadHcdRecord(file, record, HcdLaunchData::Read);
-        if (status == HcdReadStatus::EndOfFile) {
+        HcdReadStatus status = file.Next(record);
+        // A header cut short at the end of the file ends the records like the end itself.
+        if (status == HcdReadStatus::EndOfFile || status == HcdReadStatus::PartialHeader) {
             break;
         }
-        if (status == HcdReadStatus::BadHeader) {
+        if (status == HcdReadStatus::BadHeader || status == HcdReadStatus::ReadError) {
             error = HcdReadStatusText(status);
         } else if (status != HcdReadStatus::Record) {
             // This reader takes address and data in one read, so both shortfalls read alike.
@@ -201,7 +203,6 @@ std::string CMemoryBlockCollection::LoadHcd(const char* path) {
             blocks.push_back(oNewBytes);
         }
     }
-    std::fclose(file);
     return error;
 }
 

@@ -3,6 +3,7 @@
 #include "transport/CommunicationParameters.h"
 #include "transport/SerialConnector.h"
 #include "transport/UARTConnector.h"
+#include "transport/USBConnector.h"
 
 #include <cctype>
 #include <cstring>
@@ -16,8 +17,7 @@ constexpr size_t kKindTestLength = 511;
 std::unique_ptr<CSerialConnector> NewConnector(const ConnectorKindMatch& match,
                                                std::string* error) {
     if (match.usb) {
-        *error = "USB transport is not available in this build";
-        return nullptr;
+        return std::make_unique<CUSBConnector>();
     }
     if (match.uart) {
         return std::make_unique<CUARTConnector>();
@@ -35,7 +35,12 @@ ConnectorKindMatch MatchConnectorKind(const char* parameterText) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     ConnectorKindMatch match;
-    match.uart = std::strstr(copy, "PORT=COM") != nullptr || std::strstr(copy, "PORT=/") != nullptr;
+    // A serial port is COMn, a device path (absolute or relative), or a terminal device name
+    // such as ttyUSB0, which is looked up in the system's device folder.
+    match.uart =
+        std::strstr(copy, "PORT=COM") != nullptr || std::strstr(copy, "PORT=/") != nullptr ||
+        std::strstr(copy, "PORT=./") != nullptr || std::strstr(copy, "PORT=../") != nullptr ||
+        std::strstr(copy, "PORT=TTY") != nullptr;
     match.usb = std::strstr(copy, "PORT=USB") != nullptr;
     return match;
 }

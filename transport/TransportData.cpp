@@ -54,7 +54,9 @@ TransportStatus CTransportData::StoreReceivedBytes(const uint8_t* bytes, uint32_
     if (current != TransportStatusOk) {
         return current;
     }
-    uint32_t received = m_nNumBytesReceived.load(std::memory_order_relaxed);
+    // Acquire: when two readers take turns, the other one may have stored last, and the
+    // consumer must see its bytes along with ours.
+    uint32_t received = m_nNumBytesReceived.load(std::memory_order_acquire);
     uint32_t read = m_nNumBytesRead.load(std::memory_order_acquire);
     // unread + count >= size, written so that a huge count cannot wrap around the check.
     uint32_t unread = received - read;

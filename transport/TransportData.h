@@ -38,10 +38,17 @@ class CTransportData {
     CTransportData& operator=(const CTransportData&) = delete;
     virtual ~CTransportData();
 
-    // Receive ring. Store: reader threads only (one at a time). Read: the connector's Receive only.
+    // Receive ring. Store: reader threads only (one at a time, taking turns under a lock when
+    // there are several). Read: the connector's Receive only.
     // The ring holds at most rxBufferSize - 1 unread bytes; a store that does not fit stores
     // nothing and switches the status to TransportStatusReceiveOverflow.
     TransportStatus StoreReceivedBytes(const uint8_t* bytes, uint32_t count);
+    // Received bytes that could not be stored at all: switches the status to
+    // TransportStatusReceiveOverflow, as a store that does not fit does, so that the loss is
+    // reported instead of going unnoticed.
+    TransportStatus ReportLostReceivedBytes() {
+        return SwitchToOverflow(TransportStatusReceiveOverflow);
+    }
     // peek leaves the bytes unread. Once the status is not Ok, *count is 0.
     TransportStatus ReadReceivedBytes(uint8_t* buffer, uint32_t capacity, uint32_t* count,
                                       bool peek);

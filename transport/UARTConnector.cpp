@@ -91,6 +91,7 @@ bool CUARTConnector::OpenPort(const CCommunicationParameters& parameters) {
 }
 
 // Line settings, time-outs, driver queues and DTR, in this order; the first failure ends it.
+// Then both queues are emptied.
 std::string CUARTConnector::ConfigurePort(const CCommunicationParameters& parameters,
                                           uint32_t* baudRate) {
     m_newTimeouts = platform::SerialTimeouts{};
@@ -115,6 +116,10 @@ std::string CUARTConnector::ConfigurePort(const CCommunicationParameters& parame
     if (!m_pPort->SetDtr(true)) {
         return "Failed to raise DTR";
     }
+    // Whatever waits in the queues belongs to an earlier session (a late reply, the reports of
+    // an interrupted test) or arrived at the old settings: it must never pass for a reply to
+    // what this session sends.
+    m_pPort->Purge(platform::kPurgeRxClear | platform::kPurgeTxClear);
     return "";
 }
 

@@ -6,12 +6,26 @@
 #include <vector>
 
 #include "apps/console/HciExchange.h"
+#include "apps/console/HciOpcodes.h"
 #include "platform/Sleep.h"
 
 namespace {
 
 const char kSendingCaption[] = "Sending HCI Command :\n";
 const char kReceivedCaption[] = "Received HCI Event:\n";
+
+// The address in a Read_BD_ADDR Command Complete: six bytes after the status.
+constexpr uint32_t kAddressStart = 7;
+constexpr uint32_t kAddressSize = 6;
+
+// An address is shown only from the controller's successful answer carrying all of it: anything
+// else (a refusal, a cut reply, another event) would show bytes that are not the address.
+bool HoldsReadBdAddrReply(uint32_t count) {
+    const CommandCompleteBytes complete = CommandCompleteFor(kOpReadBdAddr, kAddressSize);
+    return count >= kAddressStart + kAddressSize && g_arRxBuffer[1] == complete[1] &&
+           g_arRxBuffer[2] >= complete[2] && g_arRxBuffer[4] == complete[4] &&
+           g_arRxBuffer[5] == complete[5] && g_arRxBuffer[6] == complete[6];
+}
 
 // Reads one "%02x" number starting at text[position], as sscanf would from there: white space
 // skipped, then at most two characters. Only those characters are handed to sscanf, so a long
@@ -33,29 +47,29 @@ uint8_t ReadHexByteAt(const char* text, size_t position) {
 }  // namespace
 
 int CmdReset(PortParameters parameters) {
-    const uint8_t hci_reset[] = {0x01, 0x03, 0x0C, 0x00};
-    const uint8_t hci_reset_cmd_complete_event[] = {0x04, 0x0E, 0x04, 0x01, 0x03, 0x0C, 0x00};
-    return RunStandardExchange(parameters, hci_reset, sizeof hci_reset,
-                               hci_reset_cmd_complete_event, kSendingCaption, kReceivedCaption,
+    const std::vector<uint8_t> hci_reset = HciCommand(kOpReset, {});
+    return RunStandardExchange(parameters, hci_reset, kSendingCaption, kReceivedCaption,
                                "Success\n");
 }
 
 int CmdReadName(PortParameters parameters) {
-    const uint8_t hci_read_name[] = {0x01, 0x14, 0x0C, 0x00};
+    const std::vector<uint8_t> hci_read_name = HciCommand(kOpReadLocalName, {});
     // The name is in the dump: the 248 bytes after the status.
-    SendCommandAndReadEvent(parameters, hci_read_name, sizeof hci_read_name,
+    SendCommandAndReadEvent(parameters, hci_read_name.data(),
+                            static_cast<uint32_t>(hci_read_name.size()),
                             "Sending read name Command :\n", "HCI Event\n");
     return 0;
 }
 
 int CmdReadBdaddr(PortParameters parameters) {
-    const uint8_t hci_read_bdaddr[] = {0x01, 0x09, 0x10, 0x00};
-    const int count = SendCommandAndReadEvent(parameters, hci_read_bdaddr, sizeof hci_read_bdaddr,
+    const std::vector<uint8_t> hci_read_bdaddr = HciCommand(kOpReadBdAddr, {});
+    const int count = SendCommandAndReadEvent(parameters, hci_read_bdaddr.data(),
+                                              static_cast<uint32_t>(hci_read_bdaddr.size()),
                                               "Sending read bdaddr Command :\n", "HCI Event\n");
-    if (count > 7) {
+    if (count > 0 && HoldsReadBdAddrReply(static_cast<uint32_t>(count))) {
         // The address arrives least significant byte first; show it the other way round.
         std::printf("BD_AdDDR = ");
-        for (int i = count - 1; i >= 7; --i) {
+        for (uint32_t i = kAddressStart + kAddressSize; i-- > kAddressStart;) {
             std::printf("%02X", g_arRxBuffer[i]);
         }
     }
@@ -68,31 +82,23 @@ int CmdOtpWriteWord(PortParameters parameters, const char* wordOffsetText,
         std::printf("Open %s port Failed\n", parameters.port);
         return 0;
     }
-    // Offset, then the data word as typed, most significant byte first. Unreadable values are 0.
+    // Offset, then the data word as typed, most significant byte first. The command line has
+    // made sure both are plain hexadecimal of their width, so every value is read.
     unsigned int params[5] = {};
     std::sscanf(wordOffsetText, "%02x", &params[0]);
     std::printf("[offset: 0x%02x]\n", params[0]);
     std::sscanf(writeDataText, "%02x%02x%02x%02x", &params[1], &params[2], &params[3], &params[4]);
     std::printf("[data: 0x%02x%02x%02x%02x]\n", params[1], params[2], params[3], params[4]);
 
-    const uint8_t otp_write_word[] = {
-        0x01,
-        0xEC,
-        0xFD,
-        0x08,
-        static_cast<uint8_t>(params[0]),
-        0x00,
-        0x00,
-        0x00,
-        static_cast<uint8_t>(params[4]),
-        static_cast<uint8_t>(params[3]),
-        static_cast<uint8_t>(params[2]),
-        static_cast<uint8_t>(params[1]),
-    };
-    const uint8_t hci_otp_write_word_cmd_complete_event[] = {0x04, 0x0E, 0x04, 0x01,
-                                                             0xEC, 0xFD, 0x00};
-    const uint32_t count = ShowSendAndReadEvent(otp_write_word, sizeof otp_write_word,
-                                                kSendingCaption, kReceivedCaption);
+    const std::vector<uint8_t> otp_write_word = HciCommand(
+        kOpOtpWriteWord, {static_cast<uint8_t>(params[0]), 0x00, 0x00, 0x00,
+                          static_cast<uint8_t>(params[4]), static_cast<uint8_t>(params[3]),
+                          static_cast<uint8_t>(params[2]), static_cast<uint8_t>(params[1])});
+    const CommandCompleteBytes hci_otp_write_word_cmd_complete_event =
+        CommandCompleteFor(kOpOtpWriteWord);
+    const uint32_t count =
+        ShowSendAndReadEvent(otp_write_word.data(), static_cast<uint32_t>(otp_write_word.size()),
+                             kSendingCaption, kReceivedCaption);
     if (IsExpectedCommandComplete(count, hci_otp_write_word_cmd_complete_event)) {
         std::printf("Otp_Write_Word Success\n");
         return 1;
@@ -123,28 +129,19 @@ int CmdInputCommand(const char* hexText, PortParameters parameters) {
 
 int CmdLoopbackMode(PortParameters parameters) {
     struct Step {
-        uint8_t command[7];
-        uint32_t commandCount;
-        uint8_t expectedEvent[kCommandCompleteSize];
+        std::vector<uint8_t> command;
         const char* successText;
     };
     const Step steps[] = {
-        {{0x01, 0x05, 0x0C, 0x03, 0x02, 0x00, 0x02},
-         7,  // hci_set_event_filter
-         {0x04, 0x0E, 0x04, 0x01, 0x05, 0x0C, 0x00},
-         "Set_Event_Filter Success\n"},
-        {{0x01, 0x1A, 0x0C, 0x01, 0x03},
-         5,  // hci_write_scan_enable
-         {0x04, 0x0E, 0x04, 0x01, 0x1A, 0x0C, 0x00},
-         "Write_Scan_Enable Success\n"},
-        {{0x01, 0x03, 0x18, 0x00},
-         4,  // hci_enable_device_under_test_mode
-         {0x04, 0x0E, 0x04, 0x01, 0x03, 0x18, 0x00},
-         "Enable_Device_Under_Test_Mode Success\n"},
+        // filter type connection setup, all devices, accept with role switch disabled
+        {HciCommand(kOpSetEventFilter, {0x02, 0x00, 0x02}), "Set_Event_Filter Success\n"},
+        // inquiry and page scan
+        {HciCommand(kOpWriteScanEnable, {0x03}), "Write_Scan_Enable Success\n"},
+        {HciCommand(kOpEnableDeviceUnderTestMode, {}), "Enable_Device_Under_Test_Mode Success\n"},
     };
     for (const Step& step : steps) {
-        if (RunStandardExchange(parameters, step.command, step.commandCount, step.expectedEvent,
-                                kSendingCaption, kReceivedCaption, step.successText) == 0) {
+        if (RunStandardExchange(parameters, step.command, kSendingCaption, kReceivedCaption,
+                                step.successText) == 0) {
             return 0;
         }
         platform::SleepMs(50);

@@ -9,6 +9,8 @@ constexpr int kBarWidth = 60;
 constexpr char kFullBar[] = "||||||||||||||||||||||||||||||||||||||||||||||||||||||||||||";
 static_assert(sizeof kFullBar - 1 == kBarWidth);
 
+bool g_barOnLine = false;
+
 }  // namespace
 
 void DrawProgress(double fraction) {
@@ -23,4 +25,12 @@ void DrawProgress(double fraction) {
     const int filled = static_cast<int>(fraction * kBarWidth);
     std::printf("\r%3d%% [%.*s%*s]", percent, filled, kFullBar, kBarWidth - filled, "");
     std::fflush(stdout);
+    g_barOnLine = true;
+}
+
+void EndProgressLine() {
+    if (g_barOnLine) {
+        std::printf("\n");
+        g_barOnLine = false;
+    }
 }

@@ -26,6 +26,7 @@ bool OpenPortAt(PortParameters& parameters, const char* rate) {
 
 int TransferAndReopen(const char* firmwarePath, PortParameters& parameters, uint32_t pauseMs) {
     if (DownloadHcdFile(firmwarePath) == 0) {
+        EndProgressLine();
         std::printf("Failed to send *.hcd file\n");
         // The link may be gone for good, and the connector's threads with it: release them
         // rather than leave finished threads behind at exit.
@@ -33,7 +34,8 @@ int TransferAndReopen(const char* firmwarePath, PortParameters& parameters, uint
         return 0;
     }
     DrawProgress(1.0);
-    std::printf("\nDownload .hcd file success\n");
+    EndProgressLine();
+    std::printf("Download .hcd file success\n");
     if (pauseMs != 0) {
         platform::SleepMs(pauseMs);
     }

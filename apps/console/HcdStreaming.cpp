@@ -5,14 +5,15 @@
 
 #include "apps/console/DownloadProgress.h"
 #include "apps/console/HciExchange.h"
+#include "apps/console/HciOpcodes.h"
 #include "apps/console/LaunchRam.h"
-#include "intelhex/HcdRecord.h"
+#include "intelhex/HcdFileReader.h"
 
 namespace {
 
 constexpr uint32_t kWriteRamHeaderSize = 7;  // 4C FC, length, 32-bit address
 constexpr uint32_t kMergeLimit = 240;
-constexpr uint8_t kWriteRamComplete[7] = {0x04, 0x0E, 0x04, 0x01, 0x4C, 0xFC, 0x00};
+constexpr CommandCompleteBytes kWriteRamComplete = CommandCompleteFor(kOpWriteRam);
 
 // What one download keeps from record to record.
 struct DownloadState {
@@ -39,12 +40,18 @@ bool SendPendingBlock() {
     for (uint32_t i = 0; i < hcd::kAddressSize; ++i) {
         s.block[3 + i] = static_cast<uint8_t>(s.blockAddress >> (8 * i));
     }
-    if (!SendHcdCommand(s.block, s.pending + kWriteRamHeaderSize, kWriteRamComplete,
-                        sizeof kWriteRamComplete)) {
+    if (!SendHcdCommand(s.block, s.pending + kWriteRamHeaderSize, kWriteRamComplete.data(),
+                        kCommandCompleteSize)) {
+        EndProgressLine();
         std::printf("Failed SendHcdRecord\n");
         return false;
     }
     return true;
+}
+
+// After SendHcdRecord failed: the block that was not taken is the one at the block address.
+void PrintFailedBlock() {
+    std::printf("Failed to send hcd portion at %x\n", g_download.blockAddress);
 }
 
 bool TakeLaunchFlag() {
@@ -60,7 +67,7 @@ bool SendRemainingData() {
         return true;
     }
     if (!SendPendingBlock()) {
-        std::printf("Failed to send hcd portion at %x\n", s.blockAddress);
+        PrintFailedBlock();
         return false;
     }
     s.started = false;
@@ -68,38 +75,28 @@ bool SendRemainingData() {
     return true;
 }
 
-long FileSize(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return -1;
-    }
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        size = std::ftell(file);
-    }
-    std::fclose(file);
-    return size;
-}
-
 }  // namespace
 
-bool ReadHcdRecord(std::FILE* file, uint32_t* address, uint32_t* dataCount, uint8_t* data) {
+HcdReadStatus ReadHcdRecord(CHcdFileReader& file, uint32_t* address, uint32_t* dataCount,
+                            uint8_t* data) {
     HcdRecord record;
-    const HcdReadStatus status = ReadHcdRecord(file, record, HcdLaunchData::Skip);
+    const HcdReadStatus status = file.Next(record);
     if (status != HcdReadStatus::Record) {
         if (status != HcdReadStatus::EndOfFile) {
+            EndProgressLine();
             std::printf("%s\n", HcdReadStatusText(status));
         }
-        return false;
+        return status;
     }
     *address = record.address;
     *dataCount = record.dataCount;
     if (record.isLaunch) {
+        // Only the address of a launch counts; any data it carries was read past.
         g_download.launchPending = true;
-        return true;
+        return status;
     }
     std::memcpy(data, record.data, record.dataCount);
-    return true;
+    return status;
 }
 
 bool SendHcdCommand(const uint8_t* bytes, uint32_t count, const uint8_t* expected,
@@ -113,8 +110,8 @@ bool SendHcdCommand(const uint8_t* bytes, uint32_t count, const uint8_t* expecte
     if (SendBytes(buffer, count + 1) < count + 1) {
         return false;
     }
-    if (ReceiveBytes(g_arRxBuffer, expectedCount) != expectedCount ||
-        std::memcmp(g_arRxBuffer, expected, expectedCount) != 0) {
+    // The reply is read as an event, so a stray byte before it is passed over.
+    if (ReadEvent() != expectedCount || std::memcmp(g_arRxBuffer, expected, expectedCount) != 0) {
         return false;
     }
     DrawProgress(g_download.bytesSent / g_download.fileSize);
@@ -161,39 +158,40 @@ int SendHcdRecord(uint32_t address, uint32_t count, const uint8_t* data, bool la
 }
 
 int DownloadHcdFile(const char* path) {
-    const long size = FileSize(path);
-    if (size < 0) {
+    CHcdFileReader file;
+    if (!file.Open(path)) {
         std::printf("Failed to open HCD file %s\n", path);
         return 0;
     }
     g_download = DownloadState{};
-    g_download.fileSize = static_cast<float>(size);
+    g_download.fileSize = static_cast<float>(file.Size());
     std::printf("The size of HCD file is %g bytes\n", static_cast<double>(g_download.fileSize));
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::printf("Failed to open HCD file %s\n", path);
-        return 0;
-    }
     uint8_t arHCDDataBuffer[kHcdDataBufferSize];
     uint32_t nAddr = 0;
     uint32_t nHCDRecSize = 0;
-    int result = 1;
-    while (ReadHcdRecord(file, &nAddr, &nHCDRecSize, arHCDDataBuffer)) {
+    uint32_t records = 0;
+    HcdReadStatus status;
+    while ((status = ReadHcdRecord(file, &nAddr, &nHCDRecSize, arHCDDataBuffer)) ==
+           HcdReadStatus::Record) {
+        ++records;
         const bool launch = TakeLaunchFlag();
         if (SendHcdRecord(nAddr, nHCDRecSize, arHCDDataBuffer, launch) < 0) {
-            std::printf("Failed to send hcd portion at %x\n", nAddr);
-            result = 0;
-            break;
+            PrintFailedBlock();
+            return 0;
         }
         if (launch && !SendLaunchRam(nAddr)) {
             std::printf("Failed to send launch ram cmd for %x\n", nAddr);
-            result = 0;
-            break;
+            return 0;
         }
     }
-    if (result == 1 && !SendRemainingData()) {
-        result = 0;
+    // A cut or malformed record, or a file that cannot be read, fails the download: what
+    // follows it is unknown, and the firmware would run without it.
+    if (status != HcdReadStatus::EndOfFile) {
+        return 0;
     }
-    std::fclose(file);
-    return result;
+    if (records == 0) {
+        std::printf("HCD file %s holds no records\n", path);
+        return 0;
+    }
+    return SendRemainingData() ? 1 : 0;
 }

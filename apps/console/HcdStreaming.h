@@ -4,18 +4,20 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "intelhex/HcdFileReader.h"
 
 // Room for the data of the largest record.
 constexpr uint32_t kHcdDataBufferSize = 256;
 
-// Reads the next record into data (kHcdDataBufferSize bytes). False at the end of the file and
-// after a malformed record, whose message is printed. A LAUNCH_RAM record sets the launch flag
-// and its data, if any, are not read.
-bool ReadHcdRecord(std::FILE* file, uint32_t* address, uint32_t* dataCount, uint8_t* data);
+// Reads the next record into data (kHcdDataBufferSize bytes). A LAUNCH_RAM record sets the
+// launch flag; only its address is used. Anything but a record or the end of the file (a cut or
+// malformed record, a read failure) prints its message on a line of its own.
+HcdReadStatus ReadHcdRecord(CHcdFileReader& file, uint32_t* address, uint32_t* dataCount,
+                            uint8_t* data);
 
-// Sends 01 and count bytes, then waits for expectedCount bytes that must equal expected. Draws
-// the progress bar on success.
+// Sends 01 and count bytes, then reads one event that must be the expectedCount bytes of
+// expected. Draws the progress bar on success.
 bool SendHcdCommand(const uint8_t* bytes, uint32_t count, const uint8_t* expected,
                     uint32_t expectedCount);
 
@@ -24,5 +26,7 @@ bool SendHcdCommand(const uint8_t* bytes, uint32_t count, const uint8_t* expecte
 // Returns the pending data count afterwards, 1 after a launch, -1 on failure.
 int SendHcdRecord(uint32_t address, uint32_t count, const uint8_t* data, bool launch);
 
-// Streams the whole file. 1 on success, 0 on failure (the reason is printed).
+// Streams the whole file. 1 on success; 0 on failure, the reason printed: a file that cannot be
+// opened or is not a regular file, one without records, a cut or malformed record, or a command
+// the controller did not acknowledge.
 int DownloadHcdFile(const char* path);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Sleep.h"
+#include "transport/ConnectorFactory.h"
 #include "transport/SerialConnector.h"
 
 CSerialConnector* g_pTransport = nullptr;
@@ -21,13 +22,21 @@ uint32_t MillisecondsUntil(Clock::time_point deadline) {
     return left > 0 ? static_cast<uint32_t>(left) : 0;
 }
 
-// Takes up to wanted bytes within sleepMs * attempts milliseconds. Returns as soon as they are
-// all there: the connector wakes us when bytes arrive, so only a missing reply costs the time.
-uint32_t PollForBytes(uint8_t* buffer, uint32_t wanted, uint32_t sleepMs, uint32_t attempts) {
+// The wait of one ReceiveBytes: 100 polls 4 ms apart.
+constexpr uint32_t kReceiveSleepMs = 4;
+constexpr uint32_t kReceiveAttempts = 100;
+
+Clock::time_point ReceiveDeadline() {
+    return Clock::now() + std::chrono::milliseconds(kReceiveSleepMs * kReceiveAttempts);
+}
+
+// Takes up to wanted bytes until the deadline. Returns as soon as they are all there: the
+// connector wakes us when bytes arrive, so only a missing reply costs the time.
+uint32_t PollForBytes(uint8_t* buffer, uint32_t wanted, uint32_t sleepMs,
+                      Clock::time_point deadline) {
     if (g_pTransport == nullptr) {
         return 0;
     }
-    const auto deadline = Clock::now() + std::chrono::milliseconds(sleepMs * attempts);
     uint32_t total = 0;
     while (total < wanted) {
         const uint32_t left = MillisecondsUntil(deadline);
@@ -56,6 +65,16 @@ bool OpenConnection(const PortParameters& parameters) {
     }
     std::string sErr;
     g_pTransport = CreateConnector(sConnectionParams.c_str(), &sErr, nullptr, nullptr);
+    if (g_pTransport == nullptr) {
+        const ConnectorKindMatch kind = MatchConnectorKind(sConnectionParams.c_str());
+        if (!kind.uart && !kind.usb) {
+            // Not a port that could exist under another name: say which names are taken.
+            std::printf(
+                "%s is not a port name: use COMn, a device path (/dev/ttyUSB0, ./tty), "
+                "a terminal device name (ttyUSB0) or USBn for the USB driver\n",
+                parameters.port);
+        }
+    }
     return g_pTransport != nullptr;
 }
 
@@ -77,11 +96,11 @@ uint32_t SendBytes(const uint8_t* bytes, uint32_t count) {
 }
 
 uint32_t ReceiveBytes(uint8_t* buffer, uint32_t wanted) {
-    return PollForBytes(buffer, wanted, 4, 100);
+    return PollForBytes(buffer, wanted, kReceiveSleepMs, ReceiveDeadline());
 }
 
 uint32_t ReceiveBytesShort(uint8_t* buffer, uint32_t wanted) {
-    return PollForBytes(buffer, wanted, 1, 10);
+    return PollForBytes(buffer, wanted, 1, Clock::now() + std::chrono::milliseconds(10));
 }
 
 std::string ReadIntoBuffer(uint8_t* buffer, uint32_t capacity, uint32_t* total) {
@@ -105,7 +124,16 @@ std::string ReadIntoBuffer(CSerialConnector* connector, uint8_t* buffer, uint32_
 }
 
 uint32_t ReadEvent() {
-    uint32_t count = ReceiveBytes(g_arRxBuffer, 3);
+    // An event starts with its indicator. A byte before it (noise on the line, or the tail of
+    // something older) is no header: it is passed over, within the header's one wait, so that it
+    // cannot shift this event and every later one out of place.
+    const Clock::time_point headerDeadline = ReceiveDeadline();
+    do {
+        if (PollForBytes(g_arRxBuffer, 1, kReceiveSleepMs, headerDeadline) == 0) {
+            return 0;
+        }
+    } while (g_arRxBuffer[0] != kHciEventIndicator);
+    uint32_t count = 1 + PollForBytes(g_arRxBuffer + 1, 2, kReceiveSleepMs, headerDeadline);
     if (count == 3 && g_arRxBuffer[2] != 0) {
         count += ReceiveBytes(g_arRxBuffer + 3, g_arRxBuffer[2]);
     }
@@ -160,18 +188,19 @@ uint32_t ShowSendAndReadEvent(const uint8_t* command, uint32_t commandCount,
     return count;
 }
 
-bool IsExpectedCommandComplete(uint32_t count, const uint8_t* expectedEvent) {
+bool IsExpectedCommandComplete(uint32_t count, const CommandCompleteBytes& expectedEvent) {
     return count == kCommandCompleteSize &&
-           std::memcmp(g_arRxBuffer, expectedEvent, kCommandCompleteSize) == 0;
+           std::memcmp(g_arRxBuffer, expectedEvent.data(), kCommandCompleteSize) == 0;
 }
 
-int RunStandardExchange(const PortParameters& parameters, const uint8_t* command,
-                        uint32_t commandCount, const uint8_t* expectedEvent,
+int RunStandardExchange(const PortParameters& parameters, const std::vector<uint8_t>& command,
                         const char* sendingCaption, const char* receivedCaption,
                         const char* successText) {
     const int count =
-        SendCommandAndReadEvent(parameters, command, commandCount, sendingCaption, receivedCaption);
-    if (count < 0 || !IsExpectedCommandComplete(static_cast<uint32_t>(count), expectedEvent)) {
+        SendCommandAndReadEvent(parameters, command.data(), static_cast<uint32_t>(command.size()),
+                                sendingCaption, receivedCaption);
+    if (count < 0 || !IsExpectedCommandComplete(static_cast<uint32_t>(count),
+                                                CommandCompleteFor(OpcodeOf(command.data())))) {
         return 0;
     }
     std::fputs(successText, stdout);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "apps/console/HciPackets.h"
 #include "apps/console/PortParameters.h"
 
 class CSerialConnector;
@@ -32,7 +34,8 @@ std::string ReadIntoBuffer(uint8_t* buffer, uint32_t capacity, uint32_t* total);
 std::string ReadIntoBuffer(CSerialConnector* connector, uint8_t* buffer, uint32_t capacity,
                            uint32_t* total);
 // Reads one event into g_arRxBuffer: the 3-byte header, then as many parameter bytes as it
-// announces. Returns the number of bytes read.
+// announces, each part within the wait of one ReceiveBytes. Bytes before the event indicator 04
+// are skipped. Returns the number of bytes of the event read.
 uint32_t ReadEvent();
 
 // "0000 < 01 03 0C 00 >" lines of 16 bytes.
@@ -47,8 +50,7 @@ int FindBytes(const uint8_t* haystack, uint32_t haystackCount, const uint8_t* ne
 uint32_t ShowSendAndReadEvent(const uint8_t* command, uint32_t commandCount,
                               const char* sendingCaption, const char* receivedCaption);
 // True when exactly the 7-byte Command Complete expected was read into g_arRxBuffer.
-constexpr uint32_t kCommandCompleteSize = 7;
-bool IsExpectedCommandComplete(uint32_t count, const uint8_t* expectedEvent);
+bool IsExpectedCommandComplete(uint32_t count, const CommandCompleteBytes& expectedEvent);
 
 // The exchange most commands make: open, then ShowSendAndReadEvent. Returns the bytes read, or
 // -1 after printing "Open ... port Failed".
@@ -56,9 +58,8 @@ int SendCommandAndReadEvent(const PortParameters& parameters, const uint8_t* com
                             uint32_t commandCount, const char* sendingCaption,
                             const char* receivedCaption);
 
-// SendCommandAndReadEvent, then success when exactly the 7-byte Command Complete expected came
-// back: prints successText and returns 1; otherwise 0.
-int RunStandardExchange(const PortParameters& parameters, const uint8_t* command,
-                        uint32_t commandCount, const uint8_t* expectedEvent,
+// SendCommandAndReadEvent, then success when exactly the successful 7-byte Command Complete of
+// the command's opcode came back: prints successText and returns 1; otherwise 0.
+int RunStandardExchange(const PortParameters& parameters, const std::vector<uint8_t>& command,
                         const char* sendingCaption, const char* receivedCaption,
                         const char* successText);

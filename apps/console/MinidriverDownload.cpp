@@ -1,19 +1,20 @@
 #include <cstdio>
+#include <vector>
 
 #include "apps/console/Download.h"
 #include "apps/console/DownloadSteps.h"
 #include "apps/console/HciExchange.h"
+#include "apps/console/HciOpcodes.h"
 
 namespace {
 
 constexpr char kResetRate[] = "115200";
 
 void ResetController() {
-    static const uint8_t hci_reset[] = {0x01, 0x03, 0x0C, 0x00};
-    static const uint8_t hci_reset_cmd_complete_event[] = {0x04, 0x0E, 0x04, 0x01,
-                                                           0x03, 0x0C, 0x00};
+    const std::vector<uint8_t> hci_reset = HciCommand(kOpReset, {});
+    const CommandCompleteBytes hci_reset_cmd_complete_event = CommandCompleteFor(kOpReset);
     std::printf("Sending reset Command:\n");
-    SendBytes(hci_reset, sizeof hci_reset);
+    SendBytes(hci_reset.data(), static_cast<uint32_t>(hci_reset.size()));
     const uint32_t count = ReadEvent();
     std::printf("Reset HCI Event\n");
     DumpHex(g_arRxBuffer, count);
@@ -26,8 +27,8 @@ void ResetController() {
 
 // The controller's answer only tells that it heard the command; nothing depends on it.
 void StartMinidriver() {
-    static const uint8_t hci_minidriver[] = {0x01, 0x2E, 0xFC, 0x00};
-    SendBytes(hci_minidriver, sizeof hci_minidriver);
+    const std::vector<uint8_t> hci_minidriver = HciCommand(kOpMinidriver, {});
+    SendBytes(hci_minidriver.data(), static_cast<uint32_t>(hci_minidriver.size()));
     ReadEvent();
     std::printf("Download minidriver HCI Event\n");
 }

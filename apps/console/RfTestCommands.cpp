@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "apps/console/ControllerCommands.h"
 #include "apps/console/HciExchange.h"
+#include "apps/console/HciOpcodes.h"
 #include "platform/Console.h"
 
 namespace {
@@ -76,8 +78,7 @@ int CmdTxTest(const char* bdaddr, int frequency, int modulation_type, int logica
         frequency, modulation_type, logical_channel, packet_type, packet_length, tx_power_select,
         tx_power_dBm_index);
     const bool singleFrequency = frequency != 0;
-    uint8_t hci_radio_tx_test[20] = {0x01, 0x51, 0xFC, 0x10};
-    uint8_t* parameterBytes = hci_radio_tx_test + 4;
+    uint8_t parameterBytes[16] = {};
     PutAddress(bdaddr, parameterBytes);
     parameterBytes[6] = singleFrequency ? 0x01 : 0x00;
     parameterBytes[7] = singleFrequency ? Low8(frequency - 2402) : 0x00;
@@ -89,10 +90,13 @@ int CmdTxTest(const char* bdaddr, int frequency, int modulation_type, int logica
     parameterBytes[13] = Low8(tx_power_select);
     parameterBytes[14] = tx_power_select == 8 ? Low8(tx_power_dBm_index) : 0x00;
     parameterBytes[15] = tx_power_select == 9 ? Low8(tx_power_dBm_index) : 0x00;
-    const uint8_t hci_radio_tx_test_cmd_complete_event[] = {0x04, 0x0E, 0x04, 0x01,
-                                                            0x51, 0xFC, 0x00};
+    const std::vector<uint8_t> hci_radio_tx_test =
+        HciCommand(kOpRadioTxTest, parameterBytes, sizeof parameterBytes);
+    const CommandCompleteBytes hci_radio_tx_test_cmd_complete_event =
+        CommandCompleteFor(kOpRadioTxTest);
 
-    const uint32_t count = ShowSendAndReadEvent(hci_radio_tx_test, sizeof hci_radio_tx_test,
+    const uint32_t count = ShowSendAndReadEvent(hci_radio_tx_test.data(),
+                                                static_cast<uint32_t>(hci_radio_tx_test.size()),
                                                 kSendingCaption, kReceivedCaption);
     if (!IsExpectedCommandComplete(count, hci_radio_tx_test_cmd_complete_event)) {
         return 0;
@@ -103,6 +107,9 @@ int CmdTxTest(const char* bdaddr, int frequency, int modulation_type, int logica
 
 int CmdRxTest(const char* bdaddr, int frequency, int modulation_type, int logical_channel,
               int packet_type, int packet_length, PortParameters parameters) {
+    // From here on Ctrl+C, SIGTERM and SIGHUP stop the test like a key press (the controller is
+    // reset and the terminal restored), then end the process as they would have.
+    platform::CStopSignals stopSignals;
     if (!OpenConnection(parameters)) {
         std::printf("Open %s port Failed\n", parameters.port);
         return 0;
@@ -110,8 +117,7 @@ int CmdRxTest(const char* bdaddr, int frequency, int modulation_type, int logica
     std::printf(
         "[frequency:%d modulation_type:%d logical_channel:%d packet_type:%d packet_length:%d]\n",
         frequency, modulation_type, logical_channel, packet_type, packet_length);
-    uint8_t hci_radio_rx_test[18] = {0x01, 0x52, 0xFC, 0x0E};
-    uint8_t* parameterBytes = hci_radio_rx_test + 4;
+    uint8_t parameterBytes[14] = {};
     PutAddress(bdaddr, parameterBytes);
     parameterBytes[6] = 0xE8;  // report period 1000, always
     parameterBytes[7] = 0x03;
@@ -121,10 +127,13 @@ int CmdRxTest(const char* bdaddr, int frequency, int modulation_type, int logica
     parameterBytes[11] = Low8(packet_type);
     parameterBytes[12] = Low8(packet_length);
     parameterBytes[13] = High8(packet_length);
-    const uint8_t hci_radio_rx_test_cmd_complete_event[] = {0x04, 0x0E, 0x04, 0x01,
-                                                            0x52, 0xFC, 0x00};
+    const std::vector<uint8_t> hci_radio_rx_test =
+        HciCommand(kOpRadioRxTest, parameterBytes, sizeof parameterBytes);
+    const CommandCompleteBytes hci_radio_rx_test_cmd_complete_event =
+        CommandCompleteFor(kOpRadioRxTest);
 
-    const uint32_t count = ShowSendAndReadEvent(hci_radio_rx_test, sizeof hci_radio_rx_test,
+    const uint32_t count = ShowSendAndReadEvent(hci_radio_rx_test.data(),
+                                                static_cast<uint32_t>(hci_radio_rx_test.size()),
                                                 kSendingCaption, kReceivedCaption);
     const bool started = IsExpectedCommandComplete(count, hci_radio_rx_test_cmd_complete_event);
     const bool reporting =
@@ -135,16 +144,19 @@ int CmdRxTest(const char* bdaddr, int frequency, int modulation_type, int logica
 
     std::printf("\nrx_test is running... hit any key or Ctrl+C to stop the test.\n");
     platform::CKeyPressWatcher keyboard;
+    const auto stopWanted = [&] {
+        return keyboard.KeyPressWaiting() || stopSignals.StopRequested();
+    };
     for (;;) {
         uint32_t read = 0;
         do {
             read = ReadEvent();
-        } while (!keyboard.KeyPressWaiting() && read != kStatisticsEventSize);
+        } while (!stopWanted() && read != kStatisticsEventSize);
         // The buffer, not this read, decides: after a key press the last report shows again.
         if (BufferBeginsWith(kStatisticsHeader, sizeof kStatisticsHeader)) {
             PrintStatistics();
         }
-        if (keyboard.KeyPressWaiting()) {
+        if (stopWanted()) {
             break;
         }
     }
@@ -156,23 +168,11 @@ int CmdRxTest(const char* bdaddr, int frequency, int modulation_type, int logica
 int CmdSetTxFrequencyArm(uint8_t carrier, uint8_t channel, uint8_t mode, uint8_t fourthField,
                          int power, PortParameters parameters) {
     const bool carrierOn = carrier == 1;
-    const uint8_t hci_set_tx_frequency_arm[] = {
-        0x01,
-        0x14,
-        0xFC,
-        0x07,
-        static_cast<uint8_t>(carrierOn ? 0x00 : 0x01),
-        carrierOn ? channel : static_cast<uint8_t>(0x02),
-        carrierOn ? mode : static_cast<uint8_t>(0x00),
-        fourthField,
-        static_cast<uint8_t>(carrierOn ? 0x08 : 0x00),
-        Low8(power),
-        0x00,
-    };
-    const uint8_t hci_set_tx_frequency_arm_cmd_complete_event[] = {0x04, 0x0E, 0x04, 0x01,
-                                                                   0x14, 0xFC, 0x00};
-    return RunStandardExchange(parameters, hci_set_tx_frequency_arm,
-                               sizeof hci_set_tx_frequency_arm,
-                               hci_set_tx_frequency_arm_cmd_complete_event, kSendingCaption,
+    const std::vector<uint8_t> hci_set_tx_frequency_arm = HciCommand(
+        kOpSetTxFrequencyArm, {static_cast<uint8_t>(carrierOn ? 0x00 : 0x01),
+                               carrierOn ? channel : static_cast<uint8_t>(0x02),
+                               carrierOn ? mode : static_cast<uint8_t>(0x00), fourthField,
+                               static_cast<uint8_t>(carrierOn ? 0x08 : 0x00), Low8(power), 0x00});
+    return RunStandardExchange(parameters, hci_set_tx_frequency_arm, kSendingCaption,
                                kReceivedCaption, "Success\n");
 }

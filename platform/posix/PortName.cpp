@@ -27,9 +27,9 @@ unsigned long ComPortNumber(std::string_view name) {
 
 }  // namespace
 
-// "/..." is a device path and stays as it is; COMn is the n-th serial port, /dev/ttyS(n-1); any
-// other name is looked up in /dev. A Windows device prefix "\\.\" is dropped first so that names
-// written for Windows still work.
+// "/...", "./..." and "../..." are device paths and stay as they are; COMn is the n-th serial
+// port, /dev/ttyS(n-1); any other name is looked up in /dev. A Windows device prefix "\\.\" is
+// dropped first so that names written for Windows still work.
 std::string SerialDeviceName(const std::string& portName) {
     std::string_view name = portName;
     if (name.starts_with("\\\\.\\")) {
@@ -38,7 +38,7 @@ std::string SerialDeviceName(const std::string& portName) {
     if (name.empty()) {
         return {};
     }
-    if (name.front() == '/') {
+    if (name.starts_with("/") || name.starts_with("./") || name.starts_with("../")) {
         return std::string(name);
     }
     if (unsigned long number = ComPortNumber(name); number >= 1) {

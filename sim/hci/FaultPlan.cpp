@@ -15,9 +15,13 @@ std::string FaultPlan::ParseKind(const std::string& text) {
         const char* name;
         FaultKind kind;
     } kNames[] = {
-        {"none", FaultKind::None},       {"silent", FaultKind::Silent},
-        {"status", FaultKind::Status},   {"truncate", FaultKind::Truncate},
-        {"garbage", FaultKind::Garbage}, {"command-status", FaultKind::CommandStatus},
+        {"none", FaultKind::None},
+        {"silent", FaultKind::Silent},
+        {"status", FaultKind::Status},
+        {"truncate", FaultKind::Truncate},
+        {"garbage", FaultKind::Garbage},
+        {"stray", FaultKind::Stray},
+        {"command-status", FaultKind::CommandStatus},
         {"drop", FaultKind::DropLink},
     };
     std::string name = text;
@@ -69,6 +73,9 @@ Bytes FaultPlan::Apply(uint16_t opcode, Bytes reply) const {
             return reply;
         case FaultKind::Garbage:
             reply.insert(reply.begin(), kGarbageBytes.begin(), kGarbageBytes.end());
+            return reply;
+        case FaultKind::Stray:
+            reply.insert(reply.begin(), kStrayByte);
             return reply;
         case FaultKind::CommandStatus:
             return CommandStatus(opcode, kStatusSuccess);

@@ -14,6 +14,7 @@ enum class FaultKind {
     Status,         // Command Complete with a non-zero status
     Truncate,       // only the first bytes of the reply
     Garbage,        // stray bytes in front of the reply
+    Stray,          // one stray byte in front of the reply, as a glitch on the line leaves it
     CommandStatus,  // a Command Status event instead of Command Complete
     DropLink,       // the controller vanishes: no reply, and the link is closed
 };
@@ -27,7 +28,8 @@ struct FaultPlan {
     // Whether the fault is meant for a command with this opcode (before counting "after").
     bool Targets(uint16_t opcode) const { return !onlyOpcode || *onlyOpcode == opcode; }
 
-    // Parses "silent", "status", "truncate", "truncate:N", "garbage", "command-status" or "drop".
+    // Parses "silent", "status", "truncate", "truncate:N", "garbage", "stray", "command-status"
+    // or "drop".
     // Returns an error text, empty on success.
     std::string ParseKind(const std::string& text);
 
@@ -41,5 +43,9 @@ struct FaultPlan {
 // Bytes put in front of a reply by the Garbage fault. They read as an event header with no
 // parameters, so a host that takes the first three bytes as a header gets a wrong event at once.
 inline const Bytes kGarbageBytes{0xA5, 0x5A, 0x00};
+
+// The byte the Stray fault puts in front of a reply: a receiver reads a break, or the line held
+// low while the controller resets, as a 00.
+constexpr uint8_t kStrayByte = 0x00;
 
 }  // namespace hcisim

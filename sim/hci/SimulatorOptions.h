@@ -12,6 +12,9 @@ struct SimulatorOptions {
     std::string logPath;
     std::string ramImagePath;
     bool paced = false;
+    std::string usbPort;  // serve the USB driver's stand-in for this port instead of a pty
+    bool usbAccessRefused = false;
+    Bytes staleBytes;  // waiting for the host before it first opens the device
     ControllerSettings controller;
 };
 

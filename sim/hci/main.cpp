@@ -15,6 +15,7 @@
 #include "sim/hci/LinePacer.h"
 #include "sim/hci/PtyEndpoint.h"
 #include "sim/hci/SimulatorOptions.h"
+#include "sim/hci/UsbServe.h"
 
 namespace {
 
@@ -187,6 +188,25 @@ void KeepTimeLikeHardware() {
     sched_setscheduler(0, SCHED_FIFO, &param);
 }
 
+// Reports how serving ended; whatever unfinished bytes the host left still belong in the log,
+// and the RAM the download filled goes to its file.
+int Finish(const std::string& serveError, CControllerModel& model,
+           const SimulatorOptions& options) {
+    if (!serveError.empty()) {
+        std::fprintf(stderr, "hcisim: %s\n", serveError.c_str());
+        return 1;
+    }
+    model.HostLinkClosed();
+    if (!options.ramImagePath.empty()) {
+        const std::string ramError = model.Loader().Ram().WriteToFile(options.ramImagePath);
+        if (!ramError.empty()) {
+            std::fprintf(stderr, "hcisim: %s\n", ramError.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,26 +235,23 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    CControllerModel model(options.controller, &log);
+    if (!options.usbPort.empty()) {
+        return Finish(ServeUsbDevice(options.usbPort, options.usbAccessRefused, model, waitMask,
+                                     g_stopRequested),
+                      model, options);
+    }
     CPtyEndpoint endpoint;
     const std::string error = endpoint.Open(options.linkPath);
     if (!error.empty()) {
         std::fprintf(stderr, "hcisim: %s\n", error.c_str());
         return 1;
     }
-    CControllerModel model(options.controller, &log);
+    endpoint.Write(options.staleBytes);  // in place before anyone can open the device
     std::printf("%s\n", endpoint.DevicePath().c_str());
     std::fflush(stdout);
 
     CLink link(endpoint, model, log, options.paced);
     Serve(endpoint, link, waitMask);
-    // Whatever unfinished bytes the host left still belong in the log.
-    model.HostLinkClosed();
-    if (!options.ramImagePath.empty()) {
-        const std::string ramError = model.Loader().Ram().WriteToFile(options.ramImagePath);
-        if (!ramError.empty()) {
-            std::fprintf(stderr, "hcisim: %s\n", ramError.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return Finish("", model, options);
 }

@@ -8,7 +8,8 @@
 
 #include <stdexcept>
 
-CChildProcess::CChildProcess(const std::vector<std::string>& argv, int inputFd) {
+CChildProcess::CChildProcess(const std::vector<std::string>& argv, int inputFd,
+                             const std::string& folder) {
     int inputPipe[2] = {-1, -1};
     int outputPipe[2];
     if ((inputFd < 0 && pipe2(inputPipe, O_CLOEXEC) != 0) || pipe2(outputPipe, O_CLOEXEC) != 0) {
@@ -23,6 +24,9 @@ CChildProcess::CChildProcess(const std::vector<std::string>& argv, int inputFd) 
     if (pid == 0) {
         dup2(inputFd >= 0 ? inputFd : inputPipe[0], STDIN_FILENO);
         dup2(outputPipe[1], STDOUT_FILENO);
+        if (!folder.empty() && chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
         execv(args[0], args.data());
         _exit(127);
     }

@@ -11,8 +11,10 @@
 class CChildProcess {
   public:
     // Starts argv[0] with the given arguments. Standard input is a pipe the test writes to,
-    // unless inputFd names another descriptor to use instead.
-    explicit CChildProcess(const std::vector<std::string>& argv, int inputFd = -1);
+    // unless inputFd names another descriptor to use instead. The program runs in folder when
+    // one is given, otherwise in ours.
+    explicit CChildProcess(const std::vector<std::string>& argv, int inputFd = -1,
+                           const std::string& folder = "");
     CChildProcess(const CChildProcess&) = delete;
     CChildProcess& operator=(const CChildProcess&) = delete;
     ~CChildProcess();

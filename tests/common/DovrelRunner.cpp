@@ -16,9 +16,14 @@ std::string DovrelPath() {
 }
 
 DovrelRun RunDovrel(const std::vector<std::string>& args, const std::string& input) {
+    return RunDovrelIn("", args, input);
+}
+
+DovrelRun RunDovrelIn(const std::string& folder, const std::vector<std::string>& args,
+                      const std::string& input) {
     std::vector<std::string> argv{DovrelPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    CChildProcess dovrel(argv);
+    CChildProcess dovrel(argv, -1, folder);
     dovrel.WriteInput(input);
     dovrel.CloseInput();
     const int status = dovrel.Finish(kProcessLimit);

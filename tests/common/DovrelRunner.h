@@ -12,6 +12,9 @@ struct DovrelRun {
 // Runs dovrel with these arguments (after the program name). The input is written to its
 // standard input, which is then closed (the end of input counts as a key press in rx_test).
 DovrelRun RunDovrel(const std::vector<std::string>& args, const std::string& input = "");
+// The same with folder as dovrel's working folder, for names relative to it.
+DovrelRun RunDovrelIn(const std::string& folder, const std::vector<std::string>& args,
+                      const std::string& input = "");
 std::string DovrelPath();
 
 // The dump dovrel prints for the given hex bytes ("01 03 0C 00"): 16 bytes a line.

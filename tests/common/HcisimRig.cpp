@@ -10,6 +10,9 @@
 namespace {
 
 constexpr std::chrono::seconds kProcessLimit{30};
+constexpr char kUsbDirectoryVariable[] = "DOVREL_USB_DIR";
+constexpr char kUsbPort[] = "USB0";
+constexpr char kUsbSocket[] = "VORNUSB-0";
 
 std::string MakeTemporaryFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "dovrel-sim-XXXXXX").string();
@@ -21,18 +24,23 @@ std::string MakeTemporaryFolder() {
 
 }  // namespace
 
-CHcisimRig::CHcisimRig(const std::vector<std::string>& simulatorOptions)
-    : folder(MakeTemporaryFolder()), port(folder + "/tty") {
-    std::vector<std::string> argv{std::string(DOVREL_BIN_DIR) + "/hcisim",
-                                  "--link",
-                                  port,
-                                  "--log",
-                                  PathOf("log"),
-                                  "--ram-image",
-                                  PathOf("ram")};
+CHcisimRig::CHcisimRig(const std::vector<std::string>& simulatorOptions, HcisimLink link)
+    : folder(MakeTemporaryFolder()) {
+    std::vector<std::string> argv{std::string(DOVREL_BIN_DIR) + "/hcisim"};
+    if (link == HcisimLink::Usb) {
+        usbDirectory = std::make_unique<CScopedEnvironment>(kUsbDirectoryVariable, folder);
+        port = kUsbPort;
+        endpoint = PathOf(kUsbSocket);
+        argv.insert(argv.end(), {"--usb", port});
+    } else {
+        port = PathOf("tty");
+        endpoint = port;
+        argv.insert(argv.end(), {"--link", port});
+    }
+    argv.insert(argv.end(), {"--log", PathOf("log"), "--ram-image", PathOf("ram")});
     argv.insert(argv.end(), simulatorOptions.begin(), simulatorOptions.end());
     simulator = std::make_unique<CChildProcess>(argv);
-    // hcisim prints the device path once the link is in place.
+    // hcisim prints the device path (or the socket) once the host can reach it.
     if (!simulator->ReadUntil(
             [](const std::string& out) { return out.find('\n') != std::string::npos; },
             kProcessLimit)) {
@@ -59,7 +67,9 @@ const SimulatorRecord& CHcisimRig::Stop() {
     kill(simulator->Pid(), SIGTERM);
     record.exitedCleanly = ExitCode(simulator->Finish(kProcessLimit)) == 0;
     simulator.reset();
-    record.linkRemoved = !std::filesystem::is_symlink(port);
+    std::error_code missing;
+    record.linkRemoved =
+        !std::filesystem::exists(std::filesystem::symlink_status(endpoint, missing));
     record.log = ReadText(PathOf("log"));
     record.ram = ParseRamImage(ReadText(PathOf("ram")));
     return record;

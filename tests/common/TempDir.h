@@ -12,6 +12,7 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir();
 
+    const std::string& Root() const { return root; }
     std::string Path(const std::string& name) const { return root + "/" + name; }
     // Writes the text or bytes to name and returns the full path.
     std::string Write(const std::string& name, const std::string& text) const;

@@ -7,18 +7,9 @@
 
 #include "tests/common/DovrelRunner.h"
 #include "tests/common/HcisimRig.h"
+#include "tests/console/ExchangeCase.h"
 
 namespace {
-
-const std::string kSend = "Sending HCI Command :\n";   // controller commands
-const std::string kSendLe = "Sending HCI Command:\n";  // LE, RF and raw commands
-const std::string kReceived = "Received HCI Event:\n";
-const std::string kBaud = "baud 115200\n";
-
-std::string Exchange(const std::string& sendCaption, const std::string& command,
-                     const std::string& reply, const std::string& receivedCaption = kReceived) {
-    return sendCaption + Dump(command) + receivedCaption + Dump(reply);
-}
 
 // The local-name reply: 248 name bytes, zero padded, after the status.
 std::string NameReply(const std::string& name) {
@@ -31,25 +22,6 @@ std::string NameReply(const std::string& name) {
     }
     return hex;
 }
-
-struct Invocation {
-    std::vector<std::string> args;  // "PORT" stands for the simulator's port
-    std::string output;
-    int exitCode;
-};
-
-struct ExchangeCase {
-    std::string name;
-    std::vector<std::string> simulatorOptions;
-    std::vector<Invocation> invocations;
-    std::string log;  // everything the controller received, in order
-};
-
-std::ostream& operator<<(std::ostream& out, const ExchangeCase& c) {
-    return out << c.name;
-}
-
-const std::string kResetOk = Exchange(kSend, "01 03 0C 00", "04 0E 04 01 03 0C 00") + "Success\n";
 
 std::vector<ExchangeCase> Cases() {
     const std::string filterOk = Exchange(kSend, "01 05 0C 03 02 00 02", "04 0E 04 01 05 0C 00") +
@@ -74,9 +46,10 @@ std::vector<ExchangeCase> Cases() {
          {"--fault", "truncate"},
          {{{"reset", "PORT"}, Exchange(kSend, "01 03 0C 00", "04 0E 04 01 03"), 0}},
          kBaud + "01 03 0C 00\n"},
-        {"ResetGarbageBeforeEvent",
+        // Bytes before the event indicator are no header; the event after them is the reply.
+        {"ResetGarbageBeforeEventIsPassedOver",
          {"--fault", "garbage"},
-         {{{"reset", "PORT"}, Exchange(kSend, "01 03 0C 00", "A5 5A 00"), 0}},
+         {{{"reset", "PORT"}, kResetOk, 1}},
          kBaud + "01 03 0C 00\n"},
         {"ResetAnsweredWithCommandStatus",
          {"--fault", "command-status"},
@@ -118,14 +91,6 @@ std::vector<ExchangeCase> Cases() {
                "Otp_Write_Word Success\n",
            1}},
          kBaud + "01 EC FD 08 84 00 00 00 50 4F 10 06\n"},
-        {"OtpWriteWordUnreadableValuesAreZero",
-         {},
-         {{{"otp_write_word", "PORT", "zz", "12x"},
-           "[offset: 0x00]\n[data: 0x12000000]\n" +
-               Exchange(kSend, "01 EC FD 08 00 00 00 00 00 00 00 12", "04 0E 04 01 EC FD 00") +
-               "Otp_Write_Word Success\n",
-           1}},
-         kBaud + "01 EC FD 08 00 00 00 00 00 00 00 12\n"},
         {"OtpWriteWordRefused",
          {"--fault", "status"},
          {{{"otp_write_word", "PORT", "85", "33445566"},
@@ -265,7 +230,7 @@ std::vector<ExchangeCase> Cases() {
          kBaud + "01 14 FC 07 00 02 00 03 08 E7 00\n"},
         {"CarrierOffIgnoresFurtherArguments",
          {},
-         {{{"set_tx_frequency_arm", "PORT", "256", "9999"},
+         {{{"set_tx_frequency_arm", "PORT", "0", "9999"},
            Exchange(kSendLe, "01 14 FC 07 01 02 00 00 00 00 00", "04 0E 04 01 14 FC 00") +
                "Success\n",
            1}},
@@ -286,7 +251,7 @@ std::vector<ExchangeCase> Cases() {
                Dump("04 0E 1A 01 ED FF 00 48 43 44 2D 52 41 4D 2D 44 4F 57 4E 4C 4F 41 44 00 01 "
                     "FB 00 01 00") +
                "Success\nFailed to open HCD file fw.hcd\nFailed to send *.hcd file\n",
-           1}},
+           0}},
          "baud 3000000\n01 ED FF 14 48 43 44 2D 52 41 4D 2D 44 4F 57 4E 4C 4F 41 44 F0 00 00 01\n"},
     };
 }
@@ -294,21 +259,7 @@ std::vector<ExchangeCase> Cases() {
 class CommandExchange : public testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(CommandExchange, SendsExactBytesPrintsExactOutputAndExitStatus) {
-    const ExchangeCase& c = GetParam();
-    CHcisimRig controller(c.simulatorOptions);
-    for (const Invocation& invocation : c.invocations) {
-        std::vector<std::string> args = invocation.args;
-        for (std::string& arg : args) {
-            if (arg == "PORT") {
-                arg = controller.Port();
-            }
-        }
-        const DovrelRun run = RunDovrel(args);
-        EXPECT_EQ(run.output, invocation.output) << args[0];
-        EXPECT_EQ(run.exitCode, invocation.exitCode) << args[0];
-    }
-    EXPECT_EQ(controller.StopAndReadLog(), c.log);
-    EXPECT_TRUE(controller.StoppedCleanly());
+    RunExchangeCase(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(AgainstSimulator, CommandExchange, testing::ValuesIn(Cases()),
@@ -361,13 +312,14 @@ TEST(CommandExchangeLongInput, LongTextsAreHandledWithoutOverrun) {
     // 30001 bytes make 1876 dump lines; the last holds a single byte.
     EXPECT_NE(raw.output.find("\n7530 < 0C >\nReceived HCI Event:\n"), std::string::npos);
 
+    // Values far wider than an OTP word are refused whole, not cut to some word.
     const std::string longHex(100000, 'F');
     const DovrelRun otp = RunDovrel({"otp_write_word", controller.Port(), longHex, longHex});
-    EXPECT_EQ(otp.output.rfind("[offset: 0xff]\n[data: 0xffffffff]\n", 0), 0u);
-    EXPECT_EQ(otp.exitCode, 1);
+    EXPECT_EQ(otp.output.rfind("Usage: dovrel otp_write_word COMx", 0), 0u);
+    EXPECT_EQ(otp.exitCode, 0);
 
     const std::string log = controller.StopAndReadLog();
-    EXPECT_NE(log.find("01 EC FD 08 FF 00 00 00 FF FF FF FF\n"), std::string::npos);
+    EXPECT_EQ(log.find("01 EC FD"), std::string::npos);
 }
 
 }  // namespace

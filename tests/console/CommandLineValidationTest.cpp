@@ -187,7 +187,7 @@ const std::string kHelpListing =
 
 const std::string kPort = "/nonexistent/dovrel-port";
 const std::string kOpenFailed = "Open " + kPort + " port Failed\n";
-// The download handler runs and fails at its first step, opening the port.
+// The download handler runs and fails at its first step, opening the port: a failed download.
 const std::string kDownloadRuns = kOpenFailed;
 
 struct ValidationCase {
@@ -314,6 +314,7 @@ const std::vector<ValidationCase> kCases = {
      kSetTxFrequencyArmUsage + kSetTxFrequencyArmDetails,
      0},
     {"CarrierWordOn", {"set_tx_frequency_arm", "PORT", "on", "2", "0", "0"}, kOpenFailed, 0},
+    {"CarrierWordOff", {"set_tx_frequency_arm", "PORT", "Off", "x"}, kOpenFailed, 0},
     {"Carrier2",
      {"set_tx_frequency_arm", "PORT", "2"},
      kSetTxFrequencyArmUsage + kSetTxFrequencyArmDetails,
@@ -349,25 +350,29 @@ const std::vector<ValidationCase> kCases = {
     {"ReadNameExtraArguments", {"read_name", "PORT", "x", "y"}, kOpenFailed, 1},
     {"ReadBdaddrWithoutPort", {"read_bdaddr"}, kReadBdaddrUsage, 0},
     {"DownloadWithoutFirmwarePath", {"download", "PORT"}, kDownloadUsage, 0},
-    {"DownloadPlain", {"download", "PORT", "fw.hcd"}, kDownloadRuns, 1},
+    {"DownloadPlain", {"download", "PORT", "fw.hcd"}, kDownloadRuns, 0},
     {"DownloadBaudRateThenWait",
      {"download", "PORT", "fw.hcd", "baudrate", "3000000", "wait"},
      "baud rate is 3000000\n" + kDownloadRuns,
-     1},
+     0},
     {"DownloadWaitThenBaudRate",
      {"download", "PORT", "fw.hcd", "WAIT", "BaudRate", "3000000"},
      "baud rate is 3000000\n" + kDownloadRuns,
-     1},
+     0},
     {"DownloadWaitBaudRateWithoutValue",
      {"download", "PORT", "fw.hcd", "wait", "baudrate"},
      kDownloadRuns,
-     1},
-    {"DownloadBaudRateWithoutValue", {"download", "PORT", "fw.hcd", "baudrate"}, kDownloadRuns, 1},
-    {"DownloadMinidriver", {"download", "PORT", "fw.hcd", "MINIDRIVER"}, kDownloadRuns, 1},
-    {"DownloadBaudRateOf11Characters",
+     0},
+    {"DownloadBaudRateWithoutValue", {"download", "PORT", "fw.hcd", "baudrate"}, kDownloadRuns, 0},
+    {"DownloadMinidriver", {"download", "PORT", "fw.hcd", "MINIDRIVER"}, kDownloadRuns, 0},
+    {"DownloadBaudRateOf10Digits",
+     {"download", "PORT", "fw.hcd", "baudrate", "2147483647"},
+     "baud rate is 2147483647\n" + kDownloadRuns,
+     0},
+    {"DownloadBaudRateBeyondWhatAPortTakes",
      {"download", "PORT", "fw.hcd", "baudrate", "12345678901"},
-     "baud rate is 12345678901\n" + kDownloadRuns,
-     1},
+     kDownloadUsage,
+     0},
     {"DownloadBaudRateTooLongIsRefused",
      {"download", "PORT", "fw.hcd", "baudrate", "123456789012"},
      kDownloadUsage,

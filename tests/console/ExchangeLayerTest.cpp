@@ -155,6 +155,25 @@ TEST_F(ExchangeLayer, ReadEventTakesHeaderThenAnnouncedParameters) {
     EXPECT_EQ(connector.script.front(), (Bytes{0x04, 0x0F}));
 }
 
+TEST_F(ExchangeLayer, ReadEventPassesOverBytesBeforeTheIndicator) {
+    // A stray byte, and the tail of something older, are no header; the event after them is
+    // read whole and what follows it stays unread.
+    CScriptedConnector connector(
+        {{0x00}, {0x21, 0x07, 0x04, 0x0E}, {0x04, 0x01, 0x03, 0x0C, 0x00, 0x04}});
+    Use(&connector);
+    ASSERT_EQ(ReadEvent(), 7u);
+    EXPECT_EQ(Bytes(g_arRxBuffer, g_arRxBuffer + 7),
+              (Bytes{0x04, 0x0E, 0x04, 0x01, 0x03, 0x0C, 0x00}));
+    EXPECT_EQ(connector.script.front(), Bytes{0x04});
+}
+
+TEST_F(ExchangeLayer, ReadEventFindsNoEventInBytesWithoutAnIndicator) {
+    CScriptedConnector connector({{0xA5, 0x5A, 0x00}, Bytes(300, 0x0E)});
+    Use(&connector);
+    EXPECT_EQ(ReadEvent(), 0u);
+    EXPECT_TRUE(connector.script.empty());  // all of it looked at, within the one wait
+}
+
 TEST_F(ExchangeLayer, ReadEventWithLargestParameterLength) {
     Bytes event = {0x04, 0xFF, 0xFF};
     const Bytes parameters = Sequence(0, 255);

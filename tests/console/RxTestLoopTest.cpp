@@ -1,8 +1,10 @@
-// rx_test's report loop end to end: statistics until a key press, then a controller reset, and
-// the terminal given back as it was on every way out.
+// rx_test's report loop end to end: statistics until a key press or a stop signal, then a
+// controller reset, and the terminal given back as it was on every way out.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,6 +56,92 @@ std::string Report(unsigned k) {
                   k, 100 * k, 99 * k, k, 80000 * k, 80000 * k - 3 * k, 3 * k);
     return text;
 }
+
+// In a forked child: becomes an interactive shell's session on the terminal (slave) with TOSTOP
+// set, starts argv as a background job, sends its pid through pidOut and ends with what became of
+// the job: 100 + the signal that stopped it, 200 + the signal that ended it, or its exit status
+// (99 when the session could not be set up).
+[[noreturn]] void RunAsBackgroundJob(const std::vector<std::string>& argv, int slave, int pidOut) {
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) {
+        _exit(99);  // without a controlling terminal there is no background to run in
+    }
+    termios mode{};
+    tcgetattr(slave, &mode);
+    mode.c_lflag |= TOSTOP;
+    tcsetattr(slave, TCSANOW, &mode);
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    setpgid(job, job);
+    (void)!write(pidOut, &job, sizeof job);
+    int status = 0;
+    waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        kill(job, SIGKILL);
+        waitpid(job, nullptr, 0);
+        _exit(100 + WSTOPSIG(status));
+    }
+    _exit(WIFSIGNALED(status) ? 200 + WTERMSIG(status) : WEXITSTATUS(status));
+}
+
+// A shell started with RunAsBackgroundJob, and what its terminal shows.
+class CBackgroundShell {
+  public:
+    CBackgroundShell(pid_t shellPid, int terminal) : shell(shellPid), master(terminal) {}
+
+    // Collects what the terminal shows until text appears, the shell ends or 20 s pass.
+    bool ShowsSoon(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + milliseconds(20000);
+        while (shown.find(text) == std::string::npos && !Ended() &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd waiter{master, POLLIN, 0};
+            if (poll(&waiter, 1, 20) <= 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = read(master, buffer, sizeof buffer);
+            if (got > 0) {
+                shown.append(buffer, static_cast<size_t>(got));
+            }
+        }
+        return shown.find(text) != std::string::npos;
+    }
+
+    // The shell's report on its job (see RunAsBackgroundJob), once it has ended.
+    int JobOutcome() {
+        if (!ended) {
+            waitpid(shell, &status, 0);
+            ended = true;
+        }
+        return ExitCode(status);
+    }
+
+    const std::string& Shown() const { return shown; }
+
+  private:
+    bool Ended() {
+        if (!ended && waitpid(shell, &status, WNOHANG) == shell) {
+            ended = true;
+        }
+        return ended;
+    }
+
+    pid_t shell;
+    int master;
+    bool ended = false;
+    int status = 0;
+    std::string shown;
+};
 
 std::vector<std::string> RxTestCommand(const std::string& port) {
     std::vector<std::string> argv{DovrelPath(), "rx_test", port};
@@ -152,16 +240,77 @@ TEST_F(RxTestOnTerminal, SingleKeyStopsTheTestAndRestoresTheTerminal) {
     EXPECT_TRUE(ModeRestored());
 }
 
-TEST_F(RxTestOnTerminal, CtrlCEndsWithoutResetAndRestoresTheTerminal) {
-    CHcisimRig controller({"--report-interval", "50"});
-    CChildProcess dovrel(RxTestCommand(controller.Port()), slave);
-    ASSERT_TRUE(WaitForKeyMode()) << dovrel.Output();
-    kill(dovrel.Pid(), SIGINT);
-    const int status = dovrel.Finish(milliseconds(20000));
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(dovrel.Output().find("stop rx_test"), std::string::npos);
-    EXPECT_TRUE(ModeRestored());
+// Ctrl+C, SIGTERM and SIGHUP stop the test as a key does: the controller is reset and the
+// terminal restored; then the signal ends the process, so whoever sent it sees how it ended.
+TEST_F(RxTestOnTerminal, StopSignalsResetTheControllerRestoreTheTerminalAndEndTheProcess) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        CHcisimRig controller({"--report-interval", "50", "--report-limit", "1"});
+        CChildProcess dovrel(RxTestCommand(controller.Port()), slave);
+        ASSERT_TRUE(WaitForKeyMode()) << dovrel.Output();
+        ASSERT_TRUE(dovrel.ReadUntil(
+            [](const std::string& out) { return out.find(Report(1)) != std::string::npos; },
+            milliseconds(20000)));
+        kill(dovrel.Pid(), signalNumber);
+        const int status = dovrel.Finish(milliseconds(20000));
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signalNumber);
+        EXPECT_NE(dovrel.Output().find(Report(1) + kStopped), std::string::npos) << dovrel.Output();
+        EXPECT_TRUE(ModeRestored());
+        EXPECT_EQ(controller.StopAndReadLog(), kLog);
+    }
+}
+
+// A test killed outright leaves the controller reporting into a port nobody reads. The commands
+// after it open the port with its queues emptied, so none takes old reports for its reply.
+TEST(RxTestLoop, CommandsAfterAnInterruptedTestSeeOnlyTheirOwnReplies) {
+    CHcisimRig controller({"--report-interval", "50", "--report-limit", "4"});
+    {
+        CChildProcess dovrel(RxTestCommand(controller.Port()));
+        ASSERT_TRUE(dovrel.ReadUntil(
+            [](const std::string& out) { return out.find(Report(1)) != std::string::npos; },
+            milliseconds(20000)));
+        kill(dovrel.Pid(), SIGKILL);
+        dovrel.Finish(milliseconds(20000));
+    }
+    // Reports 2 to 4 are sent while no one has the port open.
+    std::this_thread::sleep_for(milliseconds(400));
+    for (int run = 0; run < 4; ++run) {
+        const DovrelRun reset = RunDovrel({"reset", controller.Port()});
+        EXPECT_EQ(reset.output, kStopped.substr(std::string("stop rx_test. reset.\n").size()))
+            << "run " << run;
+        EXPECT_EQ(reset.exitCode, 1);
+    }
+}
+
+// An interactive shell's background job: the terminal is not ours, and the shell has asked that
+// background writers be stopped (TOSTOP). The test keeps running and writing, leaves the
+// terminal's mode to the foreground job, and a SIGTERM still stops it in order.
+TEST_F(RxTestOnTerminal, RunsInTheBackgroundOfAShellWithoutStopping) {
+    CHcisimRig controller({"--report-interval", "50", "--report-limit", "1"});
+    const std::vector<std::string> command = RxTestCommand(controller.Port());
+    int pidPipe[2];
+    ASSERT_EQ(pipe(pidPipe), 0);
+    const pid_t shell = fork();
+    if (shell == 0) {
+        RunAsBackgroundJob(command, slave, pidPipe[1]);
+    }
+    close(pidPipe[1]);
+    pid_t job = -1;
+    ASSERT_EQ(read(pidPipe[0], &job, sizeof job), static_cast<ssize_t>(sizeof job));
+    close(pidPipe[0]);
+
+    CBackgroundShell background(shell, master);
+    EXPECT_TRUE(background.ShowsSoon("[rx_test statistics]"))
+        << "job outcome " << background.JobOutcome() << ": " << background.Shown();
+    kill(job, SIGTERM);
+    EXPECT_TRUE(background.ShowsSoon("stop rx_test. reset.")) << background.Shown();
+    EXPECT_EQ(background.JobOutcome(), 200 + SIGTERM) << background.Shown();
+    // Never changed: the keys belong to the foreground job.
+    termios now{};
+    tcgetattr(slave, &now);
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), original.c_lflag & (ICANON | ECHO));
+    EXPECT_EQ(controller.StopAndReadLog(), kLog);
 }
 
 }  // namespace

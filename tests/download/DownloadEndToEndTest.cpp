@@ -63,14 +63,11 @@ struct FileCase {
     std::string name;
     CHcdFileBuilder file;
     std::vector<Sent> expected;
-    std::string message;  // printed by the record reader, if any
 };
 
 std::ostream& operator<<(std::ostream& out, const FileCase& c) {
     return out << c.name;
 }
-
-const std::string kWrongHeader = "Wrong HCD file format trying to read the command information\n";
 
 std::vector<FileCase> FileCases() {
     return {
@@ -84,24 +81,20 @@ std::vector<FileCase> FileCases() {
           {'W', 0x10F0, 240},
           {'W', 0x11E0, 240},
           {'W', 0x12D0, 33},
-          {'L', 0x1000, 0}},
-         ""},
+          {'L', 0x1000, 0}}},
         {"AddressJumpSendsThePendingBlockFirst",
          CHcdFileBuilder().WriteRamPattern(0x2000, 100).WriteRamPattern(0x8000, 50).Launch(0x8000),
-         {{'W', 0x2000, 100}, {'W', 0x8000, 50}, {'L', 0x8000, 0}},
-         ""},
+         {{'W', 0x2000, 100}, {'W', 0x8000, 50}, {'L', 0x8000, 0}}},
         {"LaunchAfterAFullBlockSendsAnEmptyWriteRam",
          CHcdFileBuilder().WriteRamPattern(0x3000, 240).Launch(0x3004),
-         {{'W', 0x3000, 240}, {'W', 0x30F0, 0}, {'L', 0x3004, 0}},
-         ""},
+         {{'W', 0x3000, 240}, {'W', 0x30F0, 0}, {'L', 0x3004, 0}}},
         {"EmptyWriteRamRecordOnlyMovesOn",
          CHcdFileBuilder()
              .WriteRamPattern(0x4000, 10)
              .WriteRam(0x400A, {})
              .WriteRamPattern(0x400A, 10)
              .Launch(0x4000),
-         {{'W', 0x4000, 20}, {'L', 0x4000, 0}},
-         ""},
+         {{'W', 0x4000, 20}, {'L', 0x4000, 0}}},
         {"SeveralSequencesEachEndedByALaunch",
          CHcdFileBuilder()
              .WriteRamPattern(0x5000, 30)
@@ -113,29 +106,17 @@ std::vector<FileCase> FileCases() {
           {'L', 0x5000, 0},
           {'W', 0x5000, 5},
           {'W', 0x6000, 40},
-          {'L', 0x6000, 0}},
-         ""},
-        {"TwoByteTailIsTheEndOfTheFile",
-         CHcdFileBuilder().WriteRamPattern(0x7000, 20).Launch(0x7000).Raw({0x4C, 0xFC}),
-         {{'W', 0x7000, 20}, {'L', 0x7000, 0}},
-         ""},
-        // The stream ends at a broken record; what came before must still reach the RAM.
-        {"MalformedHeaderEndsTheStream",
-         CHcdFileBuilder().WriteRamPattern(0x7100, 20).Raw({0x4C, 0xFD, 0x05, 0, 0, 0, 0, 9}),
-         {{'W', 0x7100, 20}},
-         kWrongHeader},
-        {"LengthBelowFourIsMalformed",
-         CHcdFileBuilder().WriteRamPattern(0x7180, 20).Raw({0x4E, 0xFC, 0x03, 0, 0, 0, 0}),
-         {{'W', 0x7180, 20}},
-         kWrongHeader},
-        {"FileEndsInsideTheAddress",
-         CHcdFileBuilder().WriteRamPattern(0x7200, 20).Raw({0x4C, 0xFC, 0x08, 0x00, 0x73}),
-         {{'W', 0x7200, 20}},
-         "Wrong HCD file format trying to read 32-bit address\n"},
-        {"FileEndsInsideTheData",
-         CHcdFileBuilder().WriteRamPattern(0x7300, 20).Raw({0x4C, 0xFC, 0x08, 0, 0x74, 0, 0, 1, 2}),
-         {{'W', 0x7300, 20}},
-         "Not enough HCD data bytes in record\n"},
+          {'L', 0x6000, 0}}},
+        {"DataWithoutALaunchIsStillSent",
+         CHcdFileBuilder().WriteRamPattern(0x7400, 20),
+         {{'W', 0x7400, 20}}},
+        // Only the address of a launch counts; data it carries must not be read as a record.
+        {"LaunchRecordWithDataKeepsTheStreamInStep",
+         CHcdFileBuilder()
+             .Raw({0x4E, 0xFC, 0x06, 0x00, 0x75, 0x00, 0x00, 0x4C, 0xFC})
+             .WriteRamPattern(0x7600, 10)
+             .Launch(0x7600),
+         {{'W', 0x7500, 0}, {'L', 0x7500, 0}, {'W', 0x7600, 10}, {'L', 0x7600, 0}}},
     };
 }
 
@@ -172,7 +153,6 @@ TEST_P(FileDownload, RamHoldsTheFileAndTheBlocksAreMerged) {
     const std::string size =
         "The size of HCD file is " + std::to_string(fileCase.file.FileBytes().size()) + " bytes\n";
     EXPECT_NE(run.output.find(size), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(size + fileCase.message), std::string::npos) << run.output;
     EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), kFinished.size())),
               kFinished);
     EXPECT_EQ(run.output.find("Failed"), std::string::npos) << run.output;

@@ -1,7 +1,9 @@
 // HCD records: the shared record reader, the two loaders and the writer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "intelhex/FirmwareImage.h"
+#include "intelhex/HcdFileReader.h"
 #include "intelhex/HcdRecord.h"
 #include "intelhex/HcdWriter.h"
 #include "intelhex/MemoryBlockCollection.h"
@@ -24,7 +26,7 @@ TEST_P(HcdRecordRead, ClassifiesTheStream) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     HcdRecord record;
-    EXPECT_EQ(ReadHcdRecord(file, record, HcdLaunchData::Read), GetParam().status);
+    EXPECT_EQ(ReadHcdRecord(file, record), GetParam().status);
     std::fclose(file);
 }
 
@@ -34,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"Write", HcdWrite(0x1000, {1, 2}), HcdReadStatus::Record},
         RecordCase{"EmptyWrite", HcdWrite(0x1000, {}), HcdReadStatus::Record},
         RecordCase{"Launch", HcdLaunch(0x1000), HcdReadStatus::Record},
-        RecordCase{"TwoByteTail", {0x4C, 0xFC}, HcdReadStatus::EndOfFile},
+        RecordCase{"TwoByteTail", {0x4C, 0xFC}, HcdReadStatus::PartialHeader},
+        RecordCase{"OneByteTail", {0x4E}, HcdReadStatus::PartialHeader},
         RecordCase{"Empty", {}, HcdReadStatus::EndOfFile},
         RecordCase{"WrongHighByte", {0x4C, 0xFD, 4, 0, 0, 0, 0}, HcdReadStatus::BadHeader},
         RecordCase{"WrongLowByte", {0x4D, 0xFC, 4, 0, 0, 0, 0}, HcdReadStatus::BadHeader},
@@ -43,28 +46,54 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"ShortData", {0x4C, 0xFC, 6, 0, 0, 0, 0, 1}, HcdReadStatus::ShortData}),
     [](const testing::TestParamInfo<RecordCase>& param) { return param.param.name; });
 
-TEST(HcdRecordRead, LaunchDataAreReadOnlyWhenAsked) {
+TEST(HcdRecordRead, LaunchDataAreReadSoTheStreamStaysInStep) {
     TempDir dir;
-    // A launch record with two data bytes, then a write: skipping the data leaves the stream out
-    // of step, reading them keeps it in step.
+    // A launch record with two data bytes, then a write: taking the data bytes for the next
+    // header would misread the rest of the file.
     std::string path = dir.WriteBytes(
         "l.hcd", Concat({HcdRecordBytes(0x4E, 0x20, {0xAA, 0xBB}), HcdWrite(0x30, {7})}));
-    for (HcdLaunchData mode : {HcdLaunchData::Skip, HcdLaunchData::Read}) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        HcdRecord record;
-        ASSERT_EQ(ReadHcdRecord(file, record, mode), HcdReadStatus::Record);
-        EXPECT_TRUE(record.isLaunch);
-        EXPECT_EQ(record.address, 0x20u);
-        EXPECT_EQ(record.dataCount, 2u);
-        HcdReadStatus next = ReadHcdRecord(file, record, mode);
-        if (mode == HcdLaunchData::Read) {
-            EXPECT_EQ(next, HcdReadStatus::Record);
-            EXPECT_EQ(record.address, 0x30u);
-        } else {
-            EXPECT_EQ(next, HcdReadStatus::BadHeader);
-        }
-        std::fclose(file);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    HcdRecord record;
+    ASSERT_EQ(ReadHcdRecord(file, record), HcdReadStatus::Record);
+    EXPECT_TRUE(record.isLaunch);
+    EXPECT_EQ(record.address, 0x20u);
+    EXPECT_EQ(record.dataCount, 2u);
+    ASSERT_EQ(ReadHcdRecord(file, record), HcdReadStatus::Record);
+    EXPECT_FALSE(record.isLaunch);
+    EXPECT_EQ(record.address, 0x30u);
+    EXPECT_EQ(ReadHcdRecord(file, record), HcdReadStatus::EndOfFile);
+    std::fclose(file);
+}
+
+// Only a regular file is read: a directory or a device would otherwise read as an empty file
+// (or, for a pipe, wait for ever).
+TEST(HcdFileReader, OpensOnlyRegularFiles) {
+    TempDir dir;
+    const std::string fifo = dir.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    CHcdFileReader reader;
+    for (const std::string& path :
+         {dir.Path(""), fifo, std::string("/dev/null"), dir.Path("missing.hcd"), std::string()}) {
+        EXPECT_FALSE(reader.Open(path.c_str())) << path;
+        EXPECT_FALSE(reader.IsOpen());
     }
+    HcdRecord record;
+    EXPECT_EQ(reader.Next(record), HcdReadStatus::ReadError);
+
+    const std::string path = dir.WriteBytes("f.hcd", Concat({HcdWrite(0x10, {1, 2}), {0x4C}}));
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    EXPECT_EQ(reader.Size(), 10u);
+    EXPECT_EQ(reader.Next(record), HcdReadStatus::Record);
+    EXPECT_EQ(reader.Next(record), HcdReadStatus::PartialHeader);
+
+    // The loaders refuse such paths as files they cannot open.
+    CFirmwareImage image;
+    uint32_t launch = 0;
+    EXPECT_EQ(image.LoadHcd(dir.Path("").c_str(), &launch, true),
+              "Failed to open HCD file " + dir.Path(""));
+    CMemoryBlockCollection collection;
+    EXPECT_EQ(collection.LoadHcd("/dev/null"), "Failed to open file /dev/null");
 }
 
 TEST(HcdRecordRead, TextsCarryNoLineFeed) {

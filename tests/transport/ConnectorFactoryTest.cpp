@@ -32,8 +32,6 @@ TEST(ConnectorFactory, TextsThatYieldNoConnector) {
         // The kind test upper-cases; the port value passed on stays as written.
         {"port=com250\n", "Failed to open the specified port!"},
         {"PORT=COM250\nport=COM251\n", "Duplicate name: PORT"},
-        {"PORT=USB0\nPORT=COM3\n", "USB transport is not available in this build"},
-        {"PORT=USB0\n", "USB transport is not available in this build"},
     };
     for (const auto& [text, error] : cases) {
         SCOPED_TRACE(text == nullptr ? "(null)" : text);
@@ -48,6 +46,11 @@ TEST(ConnectorFactory, KindTestLooksAtTheFirst511Characters) {
     EXPECT_TRUE(MatchConnectorKind((head + "PORT=COM").c_str()).uart);    // ends at 511
     EXPECT_FALSE(MatchConnectorKind((head + " PORT=COM").c_str()).uart);  // one too far
     EXPECT_TRUE(MatchConnectorKind("x port=/dev/ttyUSB0").uart);
+    EXPECT_TRUE(MatchConnectorKind("PORT=./tty").uart);
+    EXPECT_TRUE(MatchConnectorKind("PORT=../sim/tty").uart);
+    EXPECT_TRUE(MatchConnectorKind("PORT=ttyUSB0").uart);
+    EXPECT_FALSE(MatchConnectorKind("PORT=.tty").uart);
+    EXPECT_FALSE(MatchConnectorKind("PORT=pts/3").uart);
     ConnectorKindMatch both = MatchConnectorKind("PORT=COM1 PORT=USB1");
     EXPECT_TRUE(both.uart && both.usb);
 }

@@ -98,10 +98,16 @@ TEST(PlatformThread, WaitForExitAndJoin) {
 
 TEST(PlatformSerialPort, PortNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"COM1", "/dev/ttyS0"},        {"com12", "/dev/ttyS11"},
-        {"\\\\.\\COM3", "/dev/ttyS2"}, {"/dev/pts/7", "/dev/pts/7"},
-        {"ttyUSB0", "/dev/ttyUSB0"},   {"COM0", "/dev/COM0"},
-        {"COM1x", "/dev/COM1x"},       {"", ""},
+        {"COM1", "/dev/ttyS0"},
+        {"com12", "/dev/ttyS11"},
+        {"\\\\.\\COM3", "/dev/ttyS2"},
+        {"/dev/pts/7", "/dev/pts/7"},
+        {"ttyUSB0", "/dev/ttyUSB0"},
+        {"COM0", "/dev/COM0"},
+        {"COM1x", "/dev/COM1x"},
+        {"", ""},
+        {"./tty", "./tty"},
+        {"../sim/tty", "../sim/tty"},
     };
     for (const auto& [name, device] : cases) {
         EXPECT_EQ(device, platform::SerialDeviceName(name)) << name;
