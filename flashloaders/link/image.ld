@@ -2,9 +2,10 @@
  * Layout of every Arm image.
  *
  *   PrgCode  at 0: all code and constants.
- *   PrgData  directly behind it (PrgCode is padded to a whole word): every variable with its initial value, zero ones as zero bytes
- *            in the file (the objects are compiled with -fno-zero-initialized-in-bss), so the host
- *            copies one segment and nothing runs before an entry point.
+ *   PrgData  directly behind it (PrgCode is padded to a whole word): every variable with its
+ *            initial value, zero ones as zero bytes in the file (the objects are compiled
+ *            with -fno-zero-initialized-in-bss), so the host copies one segment and nothing
+ *            runs before an entry point.
  *   DevDscr  the FlashDevice record, in a read-only segment of its own that the host reads from
  *            the file; the code never refers to it.
  *

@@ -46,9 +46,19 @@ bool Ok(uint32_t status) {
     return status == SMIF_OK;
 }
 
-// Everything an erase does between the two mode switches.
+bool Ready(uint32_t boundUs) {
+    return WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, boundUs, &smifContext) == TARNEL_READY;
+}
+
+// Everything an erase does between the two mode switches. A memory still busy with an earlier
+// operation (one whose call ended on a failure) would ignore the write enable and the command
+// while its write-enable latch still shows set: the wait comes first.
 int EraseSteps(bool chip, uint32_t deviceAddress, int writeEnableFailed, int commandFailed,
                int waitFailed) {
+    const uint32_t bound = chip ? zu_tarnelChipWaitUs : zu_tarnelEraseWaitUs;
+    if (!Ready(bound)) {
+        return waitFailed;
+    }
     if (!Ok(Zu_SMIF_Tarnel_WriteEnable(kBase, TARNEL_BOTH, &smifContext))) {
         return writeEnableFailed;
     }
@@ -58,15 +68,15 @@ int EraseSteps(bool chip, uint32_t deviceAddress, int writeEnableFailed, int com
     if (!Ok(sent)) {
         return commandFailed;
     }
-    const uint32_t bound = chip ? zu_tarnelChipWaitUs : zu_tarnelEraseWaitUs;
-    if (WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, bound, &smifContext) != TARNEL_READY) {
-        return waitFailed;
-    }
-    return 0;
+    return Ready(bound) ? 0 : waitFailed;
 }
 
-// One page program of whole byte pairs (each memory takes one byte of every pair).
+// One page program of whole byte pairs (each memory takes one byte of every pair), after the
+// memories have finished what an earlier call left running (else the page would be ignored).
 int ProgramPairs(uint32_t adr, uint32_t sz, const uint8_t* buf) {
+    if (!Ready(zu_tarnelProgramWaitUs)) {
+        return TARNEL_PROGRAM_WAIT;
+    }
     if (!Ok(Zu_SMIF_Tarnel_WriteEnable(kBase, TARNEL_BOTH, &smifContext))) {
         return TARNEL_PROGRAM_WRITE_ENABLE;
     }
@@ -74,11 +84,7 @@ int ProgramPairs(uint32_t adr, uint32_t sz, const uint8_t* buf) {
                                        buf, 0, 0, 0, &smifDeviceContext, &smifContext))) {
         return TARNEL_PROGRAM_SEND;
     }
-    if (WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, zu_tarnelProgramWaitUs, &smifContext) !=
-        TARNEL_READY) {
-        return TARNEL_PROGRAM_WAIT;
-    }
-    return 0;
+    return Ready(zu_tarnelProgramWaitUs) ? 0 : TARNEL_PROGRAM_WAIT;
 }
 
 }  // namespace

@@ -92,7 +92,21 @@ uint32_t DeviceAddress(uint32_t adr) {
     return (adr - RegionBase()) / 2;
 }
 
+// The wait for both memories, as a result: an error bit reported while busy, or still busy.
+int Wait(uint32_t boundUs, int errorBit) {
+    const uint32_t waited = WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, boundUs, &smifContext);
+    return waited == TARNEL_ERROR_BIT ? errorBit : waited != TARNEL_READY ? kStillBusy : 0;
+}
+
+// A memory still busy with an earlier operation (one whose call ended on a failure) would
+// ignore the write enable and the command while its write-enable latch still shows set: each
+// operation first waits for the memories.
 int EraseSteps(bool chip, uint32_t adr) {
+    const uint32_t bound = chip ? zu_tarnelChipWaitUs : zu_tarnelEraseWaitUs;
+    const int before = Wait(bound, kFailed);
+    if (before != 0) {
+        return before;
+    }
     if (Zu_SMIF_Tarnel_WriteEnable(kBase, TARNEL_BOTH, &smifContext) != SMIF_OK) {
         return kWriteEnable;
     }
@@ -102,12 +116,11 @@ int EraseSteps(bool chip, uint32_t adr) {
     if (sent != SMIF_OK) {
         return kEraseCommand;
     }
-    const uint32_t bound = chip ? zu_tarnelChipWaitUs : zu_tarnelEraseWaitUs;
-    const uint32_t waited = WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, bound, &smifContext);
-    if (waited == TARNEL_ERROR_BIT || (BothStatus() & TARNEL_STATUS_ERASE_ERROR) != 0) {
+    const int waited = Wait(bound, kFailed);
+    if (waited == kFailed || (BothStatus() & TARNEL_STATUS_ERASE_ERROR) != 0) {
         return kFailed;
     }
-    return waited != TARNEL_READY ? kStillBusy : 0;
+    return waited;
 }
 
 int Erase(bool chip, uint32_t adr) {
@@ -120,8 +133,13 @@ int Erase(bool chip, uint32_t adr) {
     return Finish(EraseSteps(chip, adr));
 }
 
-// One page program of whole byte pairs (each memory takes one byte of every pair).
+// One page program of whole byte pairs (each memory takes one byte of every pair), once the
+// memories have finished what an earlier call left running.
 int ProgramPairs(uint32_t adr, uint32_t sz, const uint8_t* buf) {
+    const int before = Wait(zu_tarnelProgramWaitUs, kProgramError);
+    if (before != 0) {
+        return before;
+    }
     if (Zu_SMIF_Tarnel_WriteEnable(kBase, TARNEL_BOTH, &smifContext) != SMIF_OK) {
         return kWriteEnable;
     }
@@ -129,9 +147,7 @@ int ProgramPairs(uint32_t adr, uint32_t sz, const uint8_t* buf) {
                                &smifContext) != SMIF_OK) {
         return kFailed;
     }
-    const uint32_t waited =
-        WaitDeviceBecomesReady(kBase, TARNEL_BOTH, true, zu_tarnelProgramWaitUs, &smifContext);
-    return waited == TARNEL_ERROR_BIT ? kProgramError : waited != TARNEL_READY ? kStillBusy : 0;
+    return Wait(zu_tarnelProgramWaitUs, kProgramError);
 }
 
 }  // namespace

@@ -32,9 +32,13 @@ COverlappedRequest::Start COverlappedRequest::Track(BOOL startResult) {
 }
 
 bool COverlappedRequest::Finish(HANDLE device, DWORD* count) {
-    pending = false;
     *count = 0;
-    return GetOverlappedResult(device, &overlapped, count, FALSE) != 0;
+    if (GetOverlappedResult(device, &overlapped, count, FALSE) != 0) {
+        pending = false;
+        return true;
+    }
+    pending = GetLastError() == ERROR_IO_INCOMPLETE;
+    return false;
 }
 
 bool COverlappedRequest::CancelAndSettle(HANDLE device, uint32_t limitMs) {
@@ -42,11 +46,17 @@ bool COverlappedRequest::CancelAndSettle(HANDLE device, uint32_t limitMs) {
         return true;
     }
     CancelIoEx(device, &overlapped);
+    const ULONGLONG end = GetTickCount64() + limitMs;
     if (WaitForSingleObject(event, limitMs) != WAIT_OBJECT_0) {
         return false;
     }
     DWORD ignored = 0;
-    Finish(device, &ignored);
+    while (!Finish(device, &ignored) && pending) {
+        if (GetTickCount64() >= end) {
+            return false;
+        }
+        Sleep(1);
+    }
     return true;
 }
 

@@ -29,7 +29,9 @@ class COverlappedRequest {
     Start Track(BOOL startResult);
     DWORD StartError() const { return startError; }
     bool IsPending() const { return pending; }
-    // Takes the result of a request that has signalled its event.
+    // Takes the result of a request that has signalled its event. False with the request still
+    // pending (ERROR_IO_INCOMPLETE) when the event came before the request ended: Wine's serial
+    // driver can signal a line-event wait's event early. The caller then waits again.
     bool Finish(HANDLE device, DWORD* count);
     // Cancels the request if it is in flight and waits at most limitMs for it to end. False when
     // it is still in flight: its record and buffer must then be left alone for good.

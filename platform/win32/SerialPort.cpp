@@ -290,6 +290,14 @@ SerialIoResult CWin32SerialPort::Read(uint8_t* buffer, uint32_t capacity, uint32
                     *count = HandOut(buffer, capacity);
                     return SerialIoResult::Done;
                 }
+                if (requests->read.IsPending()) {
+                    // Signalled before it ended: wait again, without spinning.
+                    Sleep(1);
+                    if (RemainingMs(start, timeoutMs) == 0) {
+                        return SerialIoResult::TimedOut;
+                    }
+                    break;
+                }
                 if (GetLastError() != ERROR_OPERATION_ABORTED) {
                     return SerialIoResult::Failed;
                 }
@@ -297,9 +305,12 @@ SerialIoResult CWin32SerialPort::Read(uint8_t* buffer, uint32_t capacity, uint32
             case WAIT_OBJECT_0 + 1:
                 return SerialIoResult::Stopped;
             case WAIT_OBJECT_0 + 2:
-                if (!requests->commEvent.Finish(port, &got) &&
-                    GetLastError() != ERROR_OPERATION_ABORTED) {
-                    return SerialIoResult::Failed;
+                if (!requests->commEvent.Finish(port, &got)) {
+                    if (requests->commEvent.IsPending()) {
+                        Sleep(1);  // signalled before it ended: wait again, without spinning
+                    } else if (GetLastError() != ERROR_OPERATION_ABORTED) {
+                        return SerialIoResult::Failed;
+                    }
                 }
                 if (RemainingMs(start, timeoutMs) == 0) {
                     return SerialIoResult::TimedOut;

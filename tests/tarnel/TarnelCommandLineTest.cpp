@@ -91,15 +91,17 @@ TEST(TarnelCommandLine, SmifFaultOptionsCountFromTheStart) {
     EXPECT_EQ(busy.status, 1);
     EXPECT_NE(busy.output.find("failed with result 572"), std::string::npos) << busy.output;
 
-    // The queue seems full right after the entries Init wrote: the erase's write enable.
+    // The queue seems full after the entries Init wrote and the erase's status reads of both
+    // memories (command and receive entry each): at the erase's write enable.
     TarnelBoard counted(Smif1Image);
     ASSERT_EQ(counted.Init(), 0u);
     size_t initEntries = 0;
     for (const boardsim::QueueAccess& access : counted.smif().QueueAccesses()) {
         initEntries += access.offset == boardsim::smif::CmdQueuePush ? 1 : 0;
     }
-    const ProgramRun full = Boardsim(ImagePath(Smif1Image.name) + " --fault smif-queue-full:" +
-                                     std::to_string(initEntries) + " init erase-sector:0x80000000");
+    const ProgramRun full = Boardsim(ImagePath(Smif1Image.name) +
+                                     " --fault smif-queue-full:" + std::to_string(initEntries + 4) +
+                                     " init erase-sector:0x80000000");
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.output.find("failed with result 569"), std::string::npos) << full.output;
 }

@@ -38,13 +38,17 @@ Fault QueueFullAfter(const char* name, unsigned entries) {
                 t.smif().Options().commandQueueFullReads = 1;
             }};
 }
-// Before the write enable; before the erase command. The continuous-read image first sends the
-// five entries that take the memories out of continuous read.
-const Fault QueueFull = QueueFullAfter("command queue full", 0);
-const Fault QueueFullAfterWriteEnable = QueueFullAfter("command queue full after write enable", 1);
-const Fault XipQueueFull = QueueFullAfter("command queue full after the mode bit reset", 5);
-const Fault XipQueueFullAfterWriteEnable =
-    QueueFullAfter("command queue full after mode bit reset and write enable", 6);
+// Each call first reads the status of both memories (two entries each: the command, then the
+// byte to receive). Before the write enable; before the erase command. The continuous-read
+// image first sends the five entries that take the memories out of continuous read.
+constexpr unsigned StatusEntries = 4;
+const Fault QueueFull = QueueFullAfter("command queue full", StatusEntries);
+const Fault QueueFullAfterWriteEnable =
+    QueueFullAfter("command queue full after write enable", StatusEntries + 1);
+const Fault XipQueueFull =
+    QueueFullAfter("command queue full after the mode bit reset", 5 + StatusEntries);
+const Fault XipQueueFullAfterWriteEnable = QueueFullAfter(
+    "command queue full after mode bit reset and write enable", 5 + StatusEntries + 1);
 // The switch to command mode works and the operation succeeds; the block then stays busy, so
 // the way back to memory mode is refused.
 const Fault BusyInCommandMode{"busy once in command mode",
@@ -322,9 +326,29 @@ TEST(TarnelWaitBound, AStuckMemoryEndsTheCallAfterTheBound) {
         EXPECT_EQ(t.Call("EraseSector", {image.window}), image.continuousRead ? 3u
                                                          : image.block == 1   ? 571u
                                                                               : 449u);
-        // Memory 1 is polled to the bound; memory 2 is not asked (the xip image reads each
-        // memory's status once more afterwards).
-        EXPECT_EQ(t.StatusReads(), Polls + (image.continuousRead ? 2 : 0)) << image.name;
+        // One read of each memory before the write enable finds them idle; then memory 1 is
+        // polled to the bound and memory 2 is not asked (the xip image reads each memory's
+        // status once more afterwards).
+        EXPECT_EQ(t.StatusReads(), 2 + Polls + (image.continuousRead ? 2 : 0)) << image.name;
+    }
+}
+
+// An erase whose wait ran out leaves the memories busy. A memory busy with it ignores the write
+// enable and page program of the next call while its write-enable latch still reads set, so
+// each call waits for the memories first: the page lands or the call fails, never both 0 and
+// lost.
+TEST(TarnelWaitBound, ACallAfterAnUnfinishedEraseWaitsForIt) {
+    for (const TarnelImage& image : AllImages) {
+        TarnelBoard t(image);
+        ASSERT_EQ(t.Init(), 0u);
+        t.SetImageWord("zu_tarnelEraseWaitUs", 100);  // one poll, the erase takes 1000 us
+        EXPECT_EQ(t.Call("EraseSector", {image.window}), image.continuousRead ? 3u
+                                                         : image.block == 1   ? 571u
+                                                                              : 449u);
+        EXPECT_TRUE(t.memory(0).Busy()) << image.name;
+        const std::vector<uint8_t> page = Pattern(PageSize, 7);
+        EXPECT_EQ(t.Program(image.window, page), 0u) << image.name;
+        EXPECT_EQ(t.Window(image.window, PageSize), page) << image.name;
     }
 }
 
