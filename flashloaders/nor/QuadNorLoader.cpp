@@ -47,7 +47,13 @@ int Wait(uint32_t boundUs, int failed) {
                : failed;
 }
 
+// Each erase and program first waits until the memories have finished what an earlier call
+// left running (one whose wait ran out): a busy memory ignores the write enable and the command,
+// and the wait after them would then find it ready with nothing done.
 int SectorErase(uint32_t deviceAddress) {
+    if (Wait(zu_quadNorEraseWaitUs, QUAD_NOR_ERASE_WAIT) != 0) {
+        return QUAD_NOR_ERASE_WAIT;
+    }
     if (!Ok(QUAD_NOR_WRITE_ENABLE_NAME(ZU_PROTOCOL_QUAD))) {
         return QUAD_NOR_ERASE_WRITE_ENABLE;
     }
@@ -60,6 +66,9 @@ int SectorErase(uint32_t deviceAddress) {
 }
 
 int ChipErase(void) {
+    if (Wait(zu_quadNorChipWaitUs, QUAD_NOR_CHIP_WAIT) != 0) {
+        return QUAD_NOR_CHIP_WAIT;
+    }
     if (!Ok(QUAD_NOR_WRITE_ENABLE_NAME(ZU_PROTOCOL_QUAD))) {
         return QUAD_NOR_CHIP_WRITE_ENABLE;
     }
@@ -71,6 +80,9 @@ int ChipErase(void) {
 
 // One page program of whole byte pairs (each memory takes one byte of every pair).
 int ProgramPairs(uint32_t adr, uint32_t size, const uint8_t* buf) {
+    if (Wait(zu_quadNorProgramWaitUs, QUAD_NOR_PROGRAM_WAIT) != 0) {
+        return QUAD_NOR_PROGRAM_WAIT;
+    }
     if (!Ok(QUAD_NOR_WRITE_ENABLE_NAME(ZU_PROTOCOL_QUAD))) {
         return QUAD_NOR_PROGRAM_WRITE_ENABLE;
     }

@@ -213,6 +213,23 @@ TEST_P(QuadNorHost, SectorBySectorAsAHostDoesIt) {
     EXPECT_EQ(b.Window(base + 3 * sector, 16), Old(16));
 }
 
+// An erase whose wait ran out leaves the memories busy; the next program must wait for them
+// before its write enable, or the busy memories would ignore the page and the call return 0.
+TEST_P(QuadNorHost, APageAfterAnEraseWhoseWaitRanOutLands) {
+    QuadNorBoard b(GetParam());
+    FillOld(b);
+    ASSERT_EQ(b.Init(), 0u);
+    const uint32_t window = GetParam().window;
+    const uint32_t bound = b.ImageWord("zu_quadNorEraseWaitUs");
+    b.SetImageWord("zu_quadNorEraseWaitUs", 1);
+    EXPECT_EQ(b.Call("EraseSector", {window}),
+              GetParam().family == boardsim::RegisterNorFamily::Tarvis ? 342u : 347u);
+    b.SetImageWord("zu_quadNorEraseWaitUs", bound);
+    ASSERT_EQ(b.ProgramPage(window, Pattern(GetParam().page, 9)), 0u);
+    EXPECT_EQ(b.Window(window, GetParam().page), Pattern(GetParam().page, 9));
+    EXPECT_EQ(b.Window(window + GetParam().page, 16), std::vector<uint8_t>(16, 0xFF));
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, QuadNorHost, ::testing::ValuesIn(AllImages),
                          ImageCaseName<::testing::TestParamInfo<QuadNorImage>>);
 
