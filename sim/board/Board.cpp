@@ -448,6 +448,10 @@ bool Board::ClockRootEnabled(unsigned block) const {
     return (models.clocks.Register(SmifClockRootRegister(block)) & ClockRootEnable) != 0;
 }
 
+std::optional<uint64_t> Board::ClockHz(unsigned block) const {
+    return models.clocks.RootHz(SmifClockRoot(block));
+}
+
 SmifSignals Board::Signals(unsigned block) const {
     SmifSignals signals;
     const SmifWiring& pins = *wiring[block & 1];

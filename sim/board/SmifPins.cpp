@@ -35,6 +35,23 @@ const SmifWiring Smif0AlternateBoard = {
     {P(24, 3), P(7, 3)},
     {P(25, 0), P(25, 1), P(25, 2), P(25, 3), P(8, 2), P(11, 0), P(11, 1), P(11, 2)}};
 
+// The boards of the two register-configured families: the Tarvis pair on SMIF0 reaches the block
+// through ports 23 to 25 with the routing code SMIF1 uses elsewhere; the Ombr pair sits on the
+// pins of the Tarnel SMIF1 board.
+const SmifWiring TarvisBoard = {
+    "Tarvis dual-quad board on SMIF0",
+    Smif1Routing,
+    P(24, 1),
+    {P(25, 2), P(25, 5)},
+    {P(25, 0), P(25, 3), P(23, 1), P(23, 2), P(23, 0), P(23, 3), P(25, 1), P(25, 4)}};
+
+const SmifWiring OmbrBoard = {
+    "Ombr dual-quad board on SMIF1",
+    Smif1Routing,
+    P(27, 1),
+    {P(28, 2), P(28, 5)},
+    {P(28, 0), P(28, 3), P(26, 1), P(26, 2), P(26, 0), P(26, 3), P(28, 1), P(28, 4)}};
+
 }  // namespace
 
 unsigned SmifClockRoot(unsigned block) {
@@ -55,6 +72,14 @@ const SmifWiring& TarnelSmif0Board() {
 
 const SmifWiring& TarnelSmif0AlternateBoard() {
     return Smif0AlternateBoard;
+}
+
+const SmifWiring& TarvisSmif0Board() {
+    return TarvisBoard;
+}
+
+const SmifWiring& OmbrSmif1Board() {
+    return OmbrBoard;
 }
 
 std::string PinText(PinRef pin) {

@@ -30,6 +30,9 @@ uint32_t SmifClockRootRegister(unsigned block);
 const SmifWiring& TarnelSmif1Board();
 const SmifWiring& TarnelSmif0Board();
 const SmifWiring& TarnelSmif0AlternateBoard();
+// Boards with two Tarvis memories in dual-quad on SMIF0, and two Ombr memories on SMIF1.
+const SmifWiring& TarvisSmif0Board();
+const SmifWiring& OmbrSmif1Board();
 
 std::string PinText(PinRef pin);  // "P7.3"
 
