@@ -1,5 +1,6 @@
 #include "sim/board/BoardProfiles.h"
 
+#include "sim/board/RegisterNorFlash.h"
 #include "sim/board/SimpleSerialMemory.h"
 #include "sim/board/TarnelFlash.h"
 #include "sim/board/VelaFlash.h"
@@ -34,6 +35,13 @@ std::shared_ptr<SerialMemory> MakeTarnel(const FaultSettings& faults, uint32_t s
     return std::make_shared<TarnelFlash>(options);
 }
 
+template <RegisterNorFamily family>
+std::shared_ptr<SerialMemory> MakeRegisterNor(const FaultSettings& faults, uint32_t size) {
+    RegisterNorOptions options(family);
+    CopyFaults(faults, size, options);
+    return std::make_shared<RegisterNorFlash>(options);
+}
+
 std::shared_ptr<SerialMemory> MakeVelaRam(const FaultSettings& faults, uint32_t size) {
     VelaRamOptions options;
     options.configIgnored = faults.configIgnored;
@@ -54,6 +62,10 @@ const std::vector<MemoryKind> Kinds = {
     {"simple", "a plain serial NOR memory", 3, MakeSimple},
     {"tarnel-dq", "two Tarnel quad NOR memories side by side (dual-quad)", 3, MakeTarnel},
     {"velaflash", "a VelaFlash NOR memory on the eight-line VelaBus", 1, MakeVelaFlash},
+    {"tarvis-dq", "two Tarvis quad NOR memories side by side (dual-quad)", 3,
+     MakeRegisterNor<RegisterNorFamily::Tarvis>},
+    {"ombr-dq", "two Ombr quad NOR memories side by side (dual-quad)", 3,
+     MakeRegisterNor<RegisterNorFamily::Ombr>},
     {"velaram", "a VelaRAM on the eight-line VelaBus, behind select 1", 2, MakeVelaRam},
 };
 
@@ -89,11 +101,19 @@ const BoardProfile Profiles[] = {
      {true, false},
      {&VelaRamSmif0PlainBoard(), nullptr},
      0},
+    {"tarvis-dq-loader", "tarvis-dq", {true, false}, {&TarvisSmif0Board(), nullptr}, 0, true},
+    {"ombr-dq-loader", "ombr-dq", {false, true}, {nullptr, &OmbrSmif1Board()}, 0, true},
 };
 
-// An image of the Tarnel family under another file name: its memories on both blocks.
+// An image of a known family under another file name, recognised by its descriptor: its
+// memories on both blocks. Tarnel and Tarvis images share the device name; the Tarvis pair
+// erases in sectors of 512 KiB.
 const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}, 0};
+const BoardProfile TarvisFamily = {"", "tarvis-dq", {true, true}, {nullptr, nullptr}, 0, true};
+const BoardProfile OmbrFamily = {"", "ombr-dq", {true, true}, {nullptr, nullptr}, 0, true};
 constexpr const char* TarnelDeviceName = "Orlanto VavaZedoDAV";
+constexpr const char* OmbrDeviceName = "BrisalB1_S1_DQ_QOLDEN";
+constexpr uint32_t TarvisSectorSize = 0x80000;
 
 std::string BaseName(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
@@ -127,8 +147,15 @@ const BoardProfile* ProfileForImage(const std::string& path, const FlashDeviceIn
             return &profile;
         }
     }
-    if (device && device->name == TarnelDeviceName) {
-        return &TarnelFamily;
+    if (!device) {
+        return nullptr;
+    }
+    if (device->name == OmbrDeviceName) {
+        return &OmbrFamily;
+    }
+    if (device->name == TarnelDeviceName) {
+        const bool tarvis = !device->sectors.empty() && device->sectors[0].size == TarvisSectorSize;
+        return tarvis ? &TarvisFamily : &TarnelFamily;
     }
     return nullptr;
 }

@@ -85,9 +85,7 @@ void SmifBlock::DefineRegisters() {
     registers.Define(base + State, "SMIF_STATE", 0, RegisterFile::ReadOnly).onRead = [this] {
         return ReadState();
     };
-    // Registers the model keeps without acting on them: their fields tune the interface's
-    // timing on a real part, which the model does not clock.
-    registers.Define(base + DelayLine, "DELAY_LINE");
+    registers.Define(base + DllControl, "DLL_CONTROL");
     registers.Define(base + CmdQueueLevel, "CMD_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
         [this] { return ReadCommandLevel(); };
     registers.Define(base + Block30, "block register 0x030");
@@ -277,6 +275,7 @@ bool SmifBlock::BlockWrite(BusAccess& access) {
         } else {
             TrimLog(queueAccesses);
             queueAccesses.push_back({offset, access.value});
+            CheckGap();
             commandQueue.push_back(access.value);
             if (options.commandQueueFullAfter != 0) {
                 --options.commandQueueFullAfter;
@@ -362,9 +361,10 @@ void SmifBlock::OnControlWrite(uint32_t oldValue, uint32_t newValue) {
 }
 
 uint32_t SmifBlock::ReadState() {
-    // Ready once enabled with its clock running.
+    // Ready once enabled with its clock running and its delay-locked loop locked or off.
     const bool clocked = !env || env->ClockRootEnabled(index);
-    const uint32_t ready = Enabled() && clocked && !options.neverReady ? StateReady : 0;
+    const uint32_t ready =
+        Enabled() && clocked && DelayLineLocked() && !options.neverReady ? StateReady : 0;
     if (options.busyStateReads != 0) {
         if (options.busyStateReads != ~0u) {
             --options.busyStateReads;

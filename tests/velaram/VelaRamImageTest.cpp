@@ -101,7 +101,7 @@ TEST(VelaRamRegisterAccess, BoardImageChecksCr0WithALinearRead) {
     const std::vector<uint32_t> expected = {0x00020004, 0x40070060, 0x80020004,
                                             0x40070020, 0x400700E0, 0x400700A0};
     EXPECT_EQ(CommandWordWrites(rig), expected);
-    EXPECT_EQ(rig.Smif().Peek(DelayLine), 0x80A00630u);
+    EXPECT_EQ(rig.Smif().Peek(DllControl), 0x80A00630u);
     // SMIF_CONTROL as set up after the block reset, before the enable bit.
     bool controlSetUp = false;
     for (const auto& write : rig.Smif().RegisterWrites()) {
@@ -141,13 +141,13 @@ TEST(VelaRamDelayLine, BandEdges) {
         EXPECT_EQ(rig.CallLocal("Zu_SMIF_DelayLineBand", {c.hz}), c.band) << c.hz;
     }
     // A record below the lowest band leaves the register as it was; one in a band writes it.
-    rig.Smif().Poke(DelayLine, 0x12345678);
+    rig.Smif().Poke(DllControl, 0x12345678);
     uint32_t record = rig.Bytes({0xFF, 0x67, 0x89, 0x09, 3, 6, 2, 1});  // 159,999,999 Hz
     EXPECT_EQ(rig.CallLocal("Zu_SMIF_SetDelayLine", {Smif1Base, record}), ZU_SMIF_NO_BAND);
-    EXPECT_EQ(rig.Smif().Peek(DelayLine), 0x12345678u);
+    EXPECT_EQ(rig.Smif().Peek(DllControl), 0x12345678u);
     record = rig.Bytes({0x80, 0xD6, 0xDA, 0x0F, 3, 6, 2, 1});  // 266,000,000 Hz
     EXPECT_EQ(rig.CallLocal("Zu_SMIF_SetDelayLine", {Smif1Base, record}), 1u);
-    EXPECT_EQ(rig.Smif().Peek(DelayLine), (0x12345678u & 0x7F0FF0CC) | 0x80A00631u);
+    EXPECT_EQ(rig.Smif().Peek(DllControl), (0x12345678u & 0x7F0FF0CC) | 0x80A00631u);
 }
 
 TEST(VelaRamHalts, SixtyFourMegahertzImageHaltsAfterTheWriteAndAtItsEnd) {
