@@ -20,7 +20,8 @@ const std::vector<FaultKind> Kinds = {
          f.memory.protectedSectors.insert(sector);
          return true;
      }},
-    {"config-ignored", nullptr, "Tarnel memories keep configuration register 1 on writes",
+    {"config-ignored", nullptr,
+     "memories keep their configuration register (Tarnel: register 1) on writes",
      [](F& f, uint32_t) { return f.configIgnored = true; }},
     {"smif-stall-tx", nullptr, "the SMIF data phase never takes transmit bytes",
      [](F& f, uint32_t) { return f.smif.stallTransmit = true; }},
