@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/Sleep.h"
 #include "transport/ConnectorFactory.h"
 #include "transport/SerialConnector.h"
+#include "transport/TracingConnector.h"
 
 CSerialConnector* g_pTransport = nullptr;
 uint8_t g_arRxBuffer[kRxBufferSize];
@@ -55,6 +58,14 @@ uint32_t PollForBytes(uint8_t* buffer, uint32_t wanted, uint32_t sleepMs,
     return total;
 }
 
+// With DOVREL_BTSNOOP naming a file, every packet of this run is appended to it as a btsnoop
+// trace. Opened with the first connection; it lasts as long as the process.
+CHciTrace* RunTrace() {
+    static const std::unique_ptr<CHciTrace> trace =
+        OpenHciTrace(std::getenv("DOVREL_BTSNOOP"), "dovrel");
+    return trace.get();
+}
+
 }  // namespace
 
 bool OpenConnection(const PortParameters& parameters) {
@@ -64,7 +75,8 @@ bool OpenConnection(const PortParameters& parameters) {
         sConnectionParams += std::string(" BAUDRATE=") + parameters.baudrate + "\n";
     }
     std::string sErr;
-    g_pTransport = CreateConnector(sConnectionParams.c_str(), &sErr, nullptr, nullptr);
+    g_pTransport = TraceConnector(
+        CreateConnector(sConnectionParams.c_str(), &sErr, nullptr, nullptr), RunTrace());
     if (g_pTransport == nullptr) {
         const ConnectorKindMatch kind = MatchConnectorKind(sConnectionParams.c_str());
         if (!kind.uart && !kind.usb) {

@@ -1,16 +1,12 @@
-// Memory-mode set-up of one device slot from the memory description tables.
-#include "flashloaders/common/MemoryDescription.h"
+// Memory-mode set-up of one device slot: the slot registers from resolved commands, and the
+// first-generation entry point that resolves them from the context's own latency table.
+#include "flashloaders/common/MemoryModeSlot.h"
 #include "flashloaders/common/Registers.h"
 
 namespace {
 
 constexpr uint32_t kWindowSpan = 0x1FFFFFFF;  // last offset of a block's memory window
 constexpr uint32_t kThreeByteLimit = 0xFFFFFF;
-
-bool TablesPresent(const ExMemTables& t) {
-    return t.cmdTypes != nullptr && t.addrTypes != nullptr && t.modeTypes != nullptr &&
-           t.dummyTypes != nullptr && t.dataTypes != nullptr && t.commands != nullptr;
-}
 
 // The address length a region needs: four bytes once it is larger than 16 MiB.
 uint8_t NeededLength(uint32_t regionMask) {
@@ -20,36 +16,6 @@ uint8_t NeededLength(uint32_t regionMask) {
 
 uint32_t Sequence(uint8_t width, uint8_t ddr) {
     return (uint32_t{width} & 3) << SMIF_WIDTH_SHIFT | (uint32_t{ddr} & 1) << SMIF_DDR_SHIFT;
-}
-
-struct Resolved {
-    const ExMemCommand* command;
-    const ExMemCmdType* cmd;
-    const ExMemAddrType* addr;
-    const ExMemModeType* mode;
-    const ExMemDummyType* dummy;
-    const ExMemDataType* data;
-    uint8_t cycles;
-};
-
-// Looks up a command and its phase types; false when an index lies outside the tables the
-// context describes, so such a set-up never reaches the hardware.
-bool Resolve(const ExMemTables& t, uint32_t commands, uint32_t latencyCodes, uint32_t index,
-             uint32_t latencyCode, Resolved& r) {
-    if (index >= commands || latencyCode >= latencyCodes) {
-        return false;
-    }
-    r.command = &t.commands[index];
-    r.cmd = &t.cmdTypes[r.command->cmdType];
-    r.addr = &t.addrTypes[r.command->addrType];
-    r.mode = &t.modeTypes[r.command->modeType];
-    r.dummy = &t.dummyTypes[r.command->dummyType];
-    r.data = &t.dataTypes[r.command->dataType];
-    if (r.dummy->row >= ZU_EXMEM_LATENCY_ROWS) {
-        return false;
-    }
-    r.cycles = t.latency[r.dummy->row][latencyCode];
-    return true;
 }
 
 uint32_t ControlValue(uint32_t control, uint32_t flags, const SmifDeviceConfig& cfg) {
@@ -74,7 +40,7 @@ uint32_t DataValue(const ExMemDataType& data, bool dualQuad) {
     return Sequence(dualQuad ? SMIF_WIDTH_OCTAL : data.width, data.ddr);
 }
 
-void WriteReadSequence(uint32_t slot, const Resolved& r, uint16_t modeValue, bool dualQuad) {
+void WriteReadSequence(uint32_t slot, const ExMemResolved& r, uint16_t modeValue, bool dualQuad) {
     const SmifCmdCtl cmd = {r.command->opcode, r.cmd->width, r.cmd->ddr, r.cmd->presence};
     Zu_SMIF_SetReadCmdCtl(slot, &cmd);
     RegWrite(slot + READ_ADDR, Sequence(r.addr->width, r.addr->ddr));
@@ -90,7 +56,7 @@ void WriteReadSequence(uint32_t slot, const Resolved& r, uint16_t modeValue, boo
     Zu_SMIF_SetReadBoundCtl(slot, &bound);
 }
 
-void WriteWriteSequence(uint32_t slot, const Resolved& w, uint16_t modeValue, bool dualQuad) {
+void WriteWriteSequence(uint32_t slot, const ExMemResolved& w, uint16_t modeValue, bool dualQuad) {
     const SmifCmdCtl cmd = {w.command->opcode, w.cmd->width, w.cmd->ddr, w.cmd->presence};
     Zu_SMIF_SetWriteCmdCtl(slot, &cmd);
     RegWrite(slot + WRITE_ADDR, Sequence(w.addr->width, w.addr->ddr));
@@ -103,35 +69,37 @@ void WriteWriteSequence(uint32_t slot, const Resolved& w, uint16_t modeValue, bo
     RegWrite(slot + WRITE_AUX, 0);
 }
 
+bool TablesPresent(const ExMemTables& t) {
+    return t.cmdTypes != nullptr && t.addrTypes != nullptr && t.modeTypes != nullptr &&
+           t.dummyTypes != nullptr && t.dataTypes != nullptr && t.commands != nullptr;
+}
+
+// First generation: dummy cycles from the context's own latency table (row, latency code).
+bool ResolveWithTable(const ExMemTables& t, uint32_t commands, uint32_t latencyCodes,
+                      uint32_t index, uint32_t latencyCode, ExMemResolved& r) {
+    if (!ZuExMemResolve(t, commands, index, r) || latencyCode >= latencyCodes ||
+        latencyCode >= ZU_EXMEM_LATENCY_CODES || r.dummy->row >= ZU_EXMEM_LATENCY_ROWS) {
+        return false;
+    }
+    r.cycles = t.latency[r.dummy->row][latencyCode];
+    return true;
+}
+
 }  // namespace
 
-extern "C" uint32_t Zu_SMIF_InitXIPModeForExMem(uint32_t slotBase, uint32_t flags,
-                                                const SmifDeviceConfig* devConfig,
-                                                const SmifDeviceContext* context) {
-    if (context == nullptr || devConfig == nullptr || !TablesPresent(context->read) ||
-        !TablesPresent(context->write)) {
-        return SMIF_ERR_BAD_PARAM;
-    }
-    const SmifDeviceConfig& cfg = *devConfig;
+uint32_t ZuExMemSetUpSlot(uint32_t slotBase, uint32_t flags, const SmifDeviceConfig& cfg,
+                          const ExMemResolved& read, const ExMemResolved* write) {
     const uint32_t windowBase = ZU_SMIF_GetXIP_Address(slotBase);
     if (windowBase == ZU_SMIF_NO_WINDOW || cfg.windowAddress < windowBase ||
         cfg.windowAddress - 1 - cfg.regionMask > windowBase + kWindowSpan) {
         return SMIF_ERR_BAD_PARAM;
     }
-    Resolved r = {};
-    if (!Resolve(context->read, context->readCommands, context->readLatencyCodes, cfg.readCommand,
-                 cfg.readLatencyCode, r)) {
-        return SMIF_ERR_BAD_PARAM;
-    }
     const uint8_t needed = NeededLength(cfg.regionMask);
-    if (r.addr->length < needed) {
+    if (read.addr->length < needed) {
         return SMIF_ERR_BAD_PARAM;
     }
-    Resolved w = {};
-    const bool writes = cfg.writeEnable != 0;
-    if (writes && (!Resolve(context->write, context->writeCommands, context->writeLatencyCodes,
-                            cfg.writeCommand, cfg.writeLatencyCode, w) ||
-                   w.addr->length < needed || w.addr->length != r.addr->length)) {
+    if (write != nullptr &&
+        (write->addr->length < needed || write->addr->length != read.addr->length)) {
         return SMIF_ERR_BAD_PARAM;
     }
 
@@ -141,12 +109,35 @@ extern "C" uint32_t Zu_SMIF_InitXIPModeForExMem(uint32_t slotBase, uint32_t flag
     RegWrite(slotBase + DEV_BASE, cfg.windowAddress & ~0xFFu);
     RegWrite(slotBase + DEV_MASK, cfg.regionMask);
     RegWrite(slotBase + DEV_ADDR_CONTROL,
-             (uint32_t{r.addr->length} & 7) | (dualQuad ? 1u << 8 : 0));
-    WriteReadSequence(slotBase, r, cfg.readModeValue, dualQuad);
-    if (writes) {
+             (uint32_t{read.addr->length} & 7) | (dualQuad ? 1u << 8 : 0));
+    WriteReadSequence(slotBase, read, cfg.readModeValue, dualQuad);
+    if (write != nullptr) {
         RegSetBits(control, 1u << 0);
-        WriteWriteSequence(slotBase, w, cfg.writeModeValue, dualQuad);
+        WriteWriteSequence(slotBase, *write, cfg.writeModeValue, dualQuad);
     }
     RegSetBits(control, 1u << 31);
     return SMIF_OK;
+}
+
+extern "C" uint32_t Zu_SMIF_InitXIPModeForExMem(uint32_t slotBase, uint32_t flags,
+                                                const SmifDeviceConfig* devConfig,
+                                                const SmifDeviceContext* context) {
+    if (context == nullptr || devConfig == nullptr || !TablesPresent(context->read) ||
+        !TablesPresent(context->write)) {
+        return SMIF_ERR_BAD_PARAM;
+    }
+    const SmifDeviceConfig& cfg = *devConfig;
+    ExMemResolved r = {};
+    if (!ResolveWithTable(context->read, context->readCommands, context->readLatencyCodes,
+                          cfg.readCommand, cfg.readLatencyCode, r)) {
+        return SMIF_ERR_BAD_PARAM;
+    }
+    ExMemResolved w = {};
+    const bool writes = cfg.writeEnable != 0;
+    if (writes &&
+        !ResolveWithTable(context->write, context->writeCommands, context->writeLatencyCodes,
+                          cfg.writeCommand, cfg.writeLatencyCode, w)) {
+        return SMIF_ERR_BAD_PARAM;
+    }
+    return ZuExMemSetUpSlot(slotBase, flags, cfg, r, writes ? &w : nullptr);
 }

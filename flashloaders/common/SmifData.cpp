@@ -1,13 +1,11 @@
 // Data phases: the transmit and receive count entries and the blocking loops that keep the
 // 8-byte queues busy with the widest push and pop registers the fill level allows.
+#include "flashloaders/common/SmifDataPhase.h"
+
 #include "flashloaders/common/Registers.h"
-#include "flashloaders/common/SmifDriver.h"
 
-namespace {
-
-// Checks shared by every data phase; on success stores the count entry's payload (count - 1).
-uint32_t CheckDataPhase(uint32_t base, const void* buffer, uint32_t size, uint8_t width,
-                        uint8_t ddr, uint32_t& countMinusOne) {
+uint32_t ZuSmifCheckDataPhase(uint32_t base, const void* buffer, uint32_t size, uint8_t width,
+                              uint8_t ddr, uint32_t& countMinusOne) {
     if (buffer == nullptr || size == 0) {
         return SMIF_ERR_BAD_PARAM;
     }
@@ -26,6 +24,8 @@ uint32_t CheckDataPhase(uint32_t base, const void* buffer, uint32_t size, uint8_
     countMinusOne = count - 1;
     return SMIF_OK;
 }
+
+namespace {
 
 uint32_t Level(uint32_t base, uint32_t offset) {
     return RegRead(SmifReg(base, offset)) & SMIF_LEVEL_MASK;
@@ -105,72 +105,13 @@ uint32_t PopWidest(uint32_t base, uint8_t* data, uint32_t n) {
 
 }  // namespace
 
-extern "C" uint32_t Zu_SMIF_TransmitData(uint32_t base, const uint8_t* buffer, uint32_t size,
-                                         uint8_t width, uint8_t ddr, uint8_t slaveMask,
-                                         SmifDoneCallback callback, SmifContext* context) {
-    uint32_t countMinusOne = 0;
-    if (context == nullptr) {
-        return SMIF_ERR_BAD_PARAM;
-    }
-    const uint32_t status = CheckDataPhase(base, buffer, size, width, ddr, countMinusOne);
-    if (status != SMIF_OK) {
-        return status;
-    }
-    RegWrite(SmifReg(base, CMD_QUEUE_PUSH),
-             SmifEntry(SMIF_ENTRY_TX_COUNT, countMinusOne, width, ddr, true, slaveMask));
-    context->txBuffer = buffer;
-    context->txRemaining = size;
-    context->txDoneCallback = callback;
-    context->transferState = SMIF_SEND_BUSY;
-    context->dataRate = ddr;
-    context->dataWidth = width;
-    RegSetBits(SmifReg(base, IRQ_MASK), SMIF_IRQ_TX_REQUEST);
-    return SMIF_OK;
-}
-
-extern "C" uint32_t Zu_SMIF_ReceiveData(uint32_t base, uint8_t* buffer, uint32_t size,
-                                        uint8_t width, uint8_t ddr, uint8_t slaveMask,
-                                        SmifDoneCallback callback, SmifContext* context) {
-    uint32_t countMinusOne = 0;
-    if (context == nullptr) {
-        return SMIF_ERR_BAD_PARAM;
-    }
-    const uint32_t status = CheckDataPhase(base, buffer, size, width, ddr, countMinusOne);
-    if (status != SMIF_OK) {
-        return status;
-    }
-    RegWrite(SmifReg(base, CMD_QUEUE_PUSH),
-             SmifEntry(SMIF_ENTRY_RX_COUNT, countMinusOne, width, ddr, true, slaveMask));
-    context->rxBuffer = buffer;
-    context->rxRemaining = size;
-    context->rxDoneCallback = callback;
-    context->transferState = SMIF_RECEIVE_BUSY;
-    context->dataRate = ddr;
-    context->dataWidth = width;
-    RegSetBits(SmifReg(base, IRQ_MASK), SMIF_IRQ_RX_REQUEST);
-    return SMIF_OK;
-}
-
-extern "C" uint32_t Zu_SMIF_TransmitDataBlocking(uint32_t base, const uint8_t* buffer,
-                                                 uint32_t size, uint8_t width, uint8_t ddr,
-                                                 uint8_t slaveMask, SmifContext* context) {
-    uint32_t countMinusOne = 0;
-    if (context == nullptr) {
-        return SMIF_ERR_BAD_PARAM;
-    }
-    uint32_t status = CheckDataPhase(base, buffer, size, width, ddr, countMinusOne);
-    if (status != SMIF_OK) {
-        return status;
-    }
-    RegWrite(SmifReg(base, CMD_QUEUE_PUSH),
-             SmifEntry(SMIF_ENTRY_TX_COUNT, countMinusOne, width, ddr, true, slaveMask));
-
-    // A private context: the caller's one only lends its time-out budget.
-    const bool pairs = SmifIsOctalDdr(width, ddr);
+uint32_t ZuSmifSendQueued(uint32_t base, const uint8_t* buffer, uint32_t size, bool pairs,
+                          uint32_t timeoutUs) {
+    uint32_t status = SMIF_OK;
     uint8_t state = SMIF_SEND_BUSY;
     const uint8_t* next = buffer;
     uint32_t remaining = size;
-    uint32_t counter = context->timeoutUs;
+    uint32_t counter = timeoutUs;
     while (state == SMIF_SEND_BUSY && status != SMIF_ERR_TIMEOUT) {
         uint32_t level = Level(base, TX_QUEUE_LEVEL);
         uint32_t n = Min(level >= SMIF_QUEUE_DEPTH ? 0 : SMIF_QUEUE_DEPTH - level, remaining);
@@ -199,24 +140,12 @@ extern "C" uint32_t Zu_SMIF_TransmitDataBlocking(uint32_t base, const uint8_t* b
     return status;
 }
 
-extern "C" uint32_t Zu_SMIF_ReceiveDataBlocking(uint32_t base, uint8_t* buffer, uint32_t size,
-                                                uint8_t width, uint8_t ddr, uint8_t slaveMask,
-                                                SmifContext* context) {
-    uint32_t countMinusOne = 0;
-    if (context == nullptr) {
-        return SMIF_ERR_BAD_PARAM;
-    }
-    uint32_t status = CheckDataPhase(base, buffer, size, width, ddr, countMinusOne);
-    if (status != SMIF_OK) {
-        return status;
-    }
-    RegWrite(SmifReg(base, CMD_QUEUE_PUSH),
-             SmifEntry(SMIF_ENTRY_RX_COUNT, countMinusOne, width, ddr, true, slaveMask));
-
+uint32_t ZuSmifReceiveQueued(uint32_t base, uint8_t* buffer, uint32_t size, uint32_t timeoutUs) {
+    uint32_t status = SMIF_OK;
     uint8_t state = SMIF_RECEIVE_BUSY;
     uint8_t* next = buffer;
     uint32_t remaining = size;
-    uint32_t counter = context->timeoutUs;
+    uint32_t counter = timeoutUs;
     while (state == SMIF_RECEIVE_BUSY && status != SMIF_ERR_TIMEOUT) {
         uint32_t n = Min(Level(base, RX_QUEUE_LEVEL), remaining);
         while (n > 0) {
@@ -232,4 +161,85 @@ extern "C" uint32_t Zu_SMIF_ReceiveDataBlocking(uint32_t base, uint8_t* buffer, 
         status = Zu_SMIF_TimeoutRun(&counter);
     }
     return status;
+}
+
+extern "C" uint32_t Zu_SMIF_TransmitData(uint32_t base, const uint8_t* buffer, uint32_t size,
+                                         uint8_t width, uint8_t ddr, uint8_t slaveMask,
+                                         SmifDoneCallback callback, SmifContext* context) {
+    uint32_t countMinusOne = 0;
+    if (context == nullptr) {
+        return SMIF_ERR_BAD_PARAM;
+    }
+    const uint32_t status = ZuSmifCheckDataPhase(base, buffer, size, width, ddr, countMinusOne);
+    if (status != SMIF_OK) {
+        return status;
+    }
+    RegWrite(SmifReg(base, CMD_QUEUE_PUSH),
+             SmifEntry(SMIF_ENTRY_TX_COUNT, countMinusOne, width, ddr, true, slaveMask));
+    context->txBuffer = buffer;
+    context->txRemaining = size;
+    context->txDoneCallback = callback;
+    context->transferState = SMIF_SEND_BUSY;
+    context->dataRate = ddr;
+    context->dataWidth = width;
+    RegSetBits(SmifReg(base, IRQ_MASK), SMIF_IRQ_TX_REQUEST);
+    return SMIF_OK;
+}
+
+extern "C" uint32_t Zu_SMIF_ReceiveData(uint32_t base, uint8_t* buffer, uint32_t size,
+                                        uint8_t width, uint8_t ddr, uint8_t slaveMask,
+                                        SmifDoneCallback callback, SmifContext* context) {
+    uint32_t countMinusOne = 0;
+    if (context == nullptr) {
+        return SMIF_ERR_BAD_PARAM;
+    }
+    const uint32_t status = ZuSmifCheckDataPhase(base, buffer, size, width, ddr, countMinusOne);
+    if (status != SMIF_OK) {
+        return status;
+    }
+    RegWrite(SmifReg(base, CMD_QUEUE_PUSH),
+             SmifEntry(SMIF_ENTRY_RX_COUNT, countMinusOne, width, ddr, true, slaveMask));
+    context->rxBuffer = buffer;
+    context->rxRemaining = size;
+    context->rxDoneCallback = callback;
+    context->transferState = SMIF_RECEIVE_BUSY;
+    context->dataRate = ddr;
+    context->dataWidth = width;
+    RegSetBits(SmifReg(base, IRQ_MASK), SMIF_IRQ_RX_REQUEST);
+    return SMIF_OK;
+}
+
+extern "C" uint32_t Zu_SMIF_TransmitDataBlocking(uint32_t base, const uint8_t* buffer,
+                                                 uint32_t size, uint8_t width, uint8_t ddr,
+                                                 uint8_t slaveMask, SmifContext* context) {
+    uint32_t countMinusOne = 0;
+    if (context == nullptr) {
+        return SMIF_ERR_BAD_PARAM;
+    }
+    uint32_t status = ZuSmifCheckDataPhase(base, buffer, size, width, ddr, countMinusOne);
+    if (status != SMIF_OK) {
+        return status;
+    }
+    RegWrite(SmifReg(base, CMD_QUEUE_PUSH),
+             SmifEntry(SMIF_ENTRY_TX_COUNT, countMinusOne, width, ddr, true, slaveMask));
+
+    // A private context: the caller's one only lends its time-out budget.
+    return ZuSmifSendQueued(base, buffer, size, SmifIsOctalDdr(width, ddr), context->timeoutUs);
+}
+
+extern "C" uint32_t Zu_SMIF_ReceiveDataBlocking(uint32_t base, uint8_t* buffer, uint32_t size,
+                                                uint8_t width, uint8_t ddr, uint8_t slaveMask,
+                                                SmifContext* context) {
+    uint32_t countMinusOne = 0;
+    if (context == nullptr) {
+        return SMIF_ERR_BAD_PARAM;
+    }
+    uint32_t status = ZuSmifCheckDataPhase(base, buffer, size, width, ddr, countMinusOne);
+    if (status != SMIF_OK) {
+        return status;
+    }
+    RegWrite(SmifReg(base, CMD_QUEUE_PUSH),
+             SmifEntry(SMIF_ENTRY_RX_COUNT, countMinusOne, width, ddr, true, slaveMask));
+
+    return ZuSmifReceiveQueued(base, buffer, size, context->timeoutUs);
 }

@@ -449,6 +449,10 @@ bool Board::ClockRootEnabled(unsigned block) const {
            0;
 }
 
+std::optional<uint64_t> Board::ClockHz(unsigned block) const {
+    return models.clocks.RootHz(wiring[block & 1]->clockRoot);
+}
+
 SmifSignals Board::Signals(unsigned block) const {
     SmifSignals signals;
     const SmifWiring& pins = *wiring[block & 1];

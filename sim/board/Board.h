@@ -120,6 +120,8 @@ class Board : public InstructionClock, public TimeSource, public SmifEnvironment
     uint64_t NanosecondsNow() const override;
     bool ClockRootEnabled(unsigned block) const override;
     SmifSignals Signals(unsigned block) const override;
+    std::optional<uint64_t> ClockHz(unsigned block) const override;
+    uint64_t CoreInstructions() const override { return executed; }
 
   private:
     struct Hooks;

@@ -1,5 +1,6 @@
 #include "sim/board/BoardProfiles.h"
 
+#include "sim/board/RegisterNorFlash.h"
 #include "sim/board/SimpleSerialMemory.h"
 #include "sim/board/TarnelFlash.h"
 #include "sim/board/VelaFlash.h"
@@ -40,9 +41,20 @@ std::shared_ptr<SerialMemory> MakeVelaFlash(const FaultSettings& faults, uint32_
     return std::make_shared<VelaFlash>(options);
 }
 
+template <RegisterNorFamily family>
+std::shared_ptr<SerialMemory> MakeRegisterNor(const FaultSettings& faults, uint32_t size) {
+    RegisterNorOptions options(family);
+    CopyFaults(faults, size, options);
+    return std::make_shared<RegisterNorFlash>(options);
+}
+
 const std::vector<MemoryKind> Kinds = {
     {"simple", "a plain serial NOR memory", 3, MakeSimple},
     {"tarnel-dq", "two Tarnel quad NOR memories side by side (dual-quad)", 3, MakeTarnel},
+    {"tarvis-dq", "two Tarvis quad NOR memories side by side (dual-quad)", 3,
+     MakeRegisterNor<RegisterNorFamily::Tarvis>},
+    {"ombr-dq", "two Ombr quad NOR memories side by side (dual-quad)", 3,
+     MakeRegisterNor<RegisterNorFamily::Ombr>},
     {"velaflash", "a VelaFlash NOR memory on the eight-line VelaBus", 1, MakeVelaFlash},
 };
 
@@ -50,24 +62,29 @@ const std::vector<MemoryKind> Kinds = {
 constexpr uint32_t Smif1Window = 0x80000000;
 
 const BoardProfile Profiles[] = {
-    {"tarnel-dq-smif1-loader", "tarnel-dq", {false, true}, {nullptr, &TarnelSmif1Board()}, 0},
-    {"tarnel-dq-smif0-loader", "tarnel-dq", {true, false}, {&TarnelSmif0Board(), nullptr}, 0},
-    {"tarnel-dq-xip-loader",
-     "tarnel-dq",
-     {true, false},
-     {&TarnelSmif0AlternateBoard(), nullptr},
-     0},
-    {"velaflash-smif0-loader", "velaflash", {true, false}, {&VelaBusSmif0Board(), nullptr}, 0},
+    {"tarnel-dq-smif1-loader", "tarnel-dq", {false, true}, {nullptr, &TarnelSmif1Board()}},
+    {"tarnel-dq-smif0-loader", "tarnel-dq", {true, false}, {&TarnelSmif0Board(), nullptr}},
+    {"tarnel-dq-xip-loader", "tarnel-dq", {true, false}, {&TarnelSmif0AlternateBoard(), nullptr}},
+    {"tarvis-dq-loader", "tarvis-dq", {true, false}, {&TarvisSmif0Board(), nullptr}, true},
+    {"ombr-dq-loader", "ombr-dq", {false, true}, {nullptr, &OmbrSmif1Board()}, true},
+    {"velaflash-smif0-loader", "velaflash", {true, false}, {&VelaBusSmif0Board(), nullptr}},
     {"velaflash-smif1-loader",
      "velaflash",
      {false, true},
      {nullptr, &VelaBusSmif1Board()},
+     false,
      Smif1Window},
 };
 
-// An image of the Tarnel family under another file name: its memories on both blocks.
-const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}, 0};
+// An image of a known family under another file name, recognised by its descriptor: its
+// memories on both blocks. Tarnel and Tarvis images share the device name; the Tarvis pair
+// erases in sectors of 512 KiB.
+const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}};
+const BoardProfile TarvisFamily = {"", "tarvis-dq", {true, true}, {nullptr, nullptr}, true};
+const BoardProfile OmbrFamily = {"", "ombr-dq", {true, true}, {nullptr, nullptr}, true};
 constexpr const char* TarnelDeviceName = "Orlanto VavaZedoDAV";
+constexpr const char* OmbrDeviceName = "BrisalB1_S1_DQ_QOLDEN";
+constexpr uint32_t TarvisSectorSize = 0x80000;
 
 std::string BaseName(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
@@ -101,8 +118,15 @@ const BoardProfile* ProfileForImage(const std::string& path, const FlashDeviceIn
             return &profile;
         }
     }
-    if (device && device->name == TarnelDeviceName) {
-        return &TarnelFamily;
+    if (!device) {
+        return nullptr;
+    }
+    if (device->name == OmbrDeviceName) {
+        return &OmbrFamily;
+    }
+    if (device->name == TarnelDeviceName) {
+        const bool tarvis = !device->sectors.empty() && device->sectors[0].size == TarvisSectorSize;
+        return tarvis ? &TarvisFamily : &TarnelFamily;
     }
     return nullptr;
 }

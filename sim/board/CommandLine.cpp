@@ -147,6 +147,7 @@ std::vector<std::shared_ptr<SerialMemory>> AttachMemories(const Settings& settin
     std::string where;
     for (unsigned block = 0; block < 2; ++block) {
         board.Smif(block).Options() = settings.faults.smif;
+        board.Smif(block).Options().gapEndsTransaction = profile && profile->burstTransactions;
         if (profile && profile->wiring[block]) {
             board.SetSmifWiring(block, *profile->wiring[block]);
         }
@@ -166,7 +167,7 @@ std::vector<std::shared_ptr<SerialMemory>> AttachMemories(const Settings& settin
     if (profile && *profile->image) {
         why = "the board of " + std::string(profile->image);
     } else if (profile) {
-        why = "a Tarnel image";
+        why = "an image of its family by its descriptor";
     }
     if (settings.memory) {
         why = "--memory";

@@ -85,6 +85,7 @@ void SmifBlock::DefineRegisters() {
     registers.Define(base + State, "SMIF_STATE", 0, RegisterFile::ReadOnly).onRead = [this] {
         return ReadState();
     };
+    registers.Define(base + DllControl, "DLL_CONTROL");
     registers.Define(base + CmdQueueLevel, "CMD_QUEUE_LEVEL", 0, RegisterFile::ReadOnly).onRead =
         [this] { return ReadCommandLevel(); };
     registers.Define(base + Block30, "block register 0x030");
@@ -267,6 +268,7 @@ bool SmifBlock::BlockWrite(BusAccess& access) {
         } else {
             TrimLog(queueAccesses);
             queueAccesses.push_back({offset, access.value});
+            CheckGap();
             commandQueue.push_back(access.value);
             if (options.commandQueueFullAfter != 0) {
                 --options.commandQueueFullAfter;
@@ -352,13 +354,14 @@ void SmifBlock::OnControlWrite(uint32_t oldValue, uint32_t newValue) {
 }
 
 uint32_t SmifBlock::ReadState() {
+    const uint32_t ready = Enabled() && DelayLineLocked() ? StateReady : 0;
     if (options.busyStateReads != 0) {
         if (options.busyStateReads != ~0u) {
             --options.busyStateReads;
         }
-        return StateBusy;
+        return StateBusy | ready;
     }
-    return commandQueue.empty() ? 0 : StateBusy;
+    return (commandQueue.empty() ? 0 : StateBusy) | ready;
 }
 
 uint32_t SmifBlock::ReadCommandLevel() {

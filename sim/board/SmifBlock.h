@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ struct SmifOptions {
     // N > 0: the block hangs busy after N more changes of the mode bit; from then on SMIF_STATE
     // reports busy for ever, so the next mode switch is refused.
     unsigned busyAfterModeChanges = 0;
+    // An interface clocked far faster than the core feeds it: once its command queue runs dry
+    // inside a transaction, it ends the transaction unless the next entry follows within
+    // SmifBlock::GapInstructions core instructions (entries written back to back). The boards of
+    // images that hand each transaction over in one burst run their blocks this way.
+    bool gapEndsTransaction = false;
 };
 
 // Where the block learns whether its clock runs and which of its signals reach the pins.
@@ -84,6 +90,11 @@ class SmifEnvironment {
     virtual ~SmifEnvironment() = default;
     virtual bool ClockRootEnabled(unsigned block) const = 0;
     virtual SmifSignals Signals(unsigned block) const = 0;
+    // Frequency of the block's clock root; empty when it has none (an enabled delay-locked loop
+    // then never locks).
+    virtual std::optional<uint64_t> ClockHz(unsigned) const { return std::nullopt; }
+    // Instructions the core has executed: the time in which the gap check counts.
+    virtual uint64_t CoreInstructions() const { return 0; }
 };
 
 class SmifBlock : public Peripheral {
@@ -91,6 +102,8 @@ class SmifBlock : public Peripheral {
     static constexpr unsigned CommandQueueDepth = 8;
     static constexpr unsigned DataQueueDepth = 8;
     static constexpr unsigned CacheLineSize = 16;
+    // A back-to-back hand-over: one loop pass of loads and stores per entry.
+    static constexpr uint64_t GapInstructions = 16;
 
     SmifBlock(unsigned index, uint32_t registerBase, uint32_t windowBase);
 
@@ -169,6 +182,13 @@ class SmifBlock : public Peripheral {
     void Pop(uint32_t offset, BusAccess& access);
     SmifSignals Signals() const;
     bool ClockRunning();
+    // Delay-locked loop: off, or enabled in the band of the interface clock (it then locks).
+    bool DelayLineLocked() const;
+    bool DelayLineRunning();
+    // The gap check: the command queue ran dry inside a transaction; a push that comes too late
+    // finds the transaction ended.
+    void NoteDry();
+    void CheckGap();
     // An error of the lines (two drivers) becomes the fault of the access that caused it.
     void Report(BusAccess& access);
 
@@ -217,6 +237,9 @@ class SmifBlock : public Peripheral {
     bool prefetched = false;  // double data rate: the second byte of a clock already read
     uint8_t prefetchedByte = 0;
     bool clockOffNoted = false;
+    bool dllNoted = false;
+    bool dry = false;      // the queue ran dry with a transaction open...
+    uint64_t dryAt = 0;    // ...at this core instruction
     std::string lineError;
     unsigned txDrainCredit = 0;
     unsigned rxFillCredit = 0;

@@ -28,10 +28,32 @@ void Merge(Beat& into, const Beat& beat) {
 
 void SmifBlock::Pump() {
     if (!Enabled() || MemoryMode() || options.stallCommandQueue || commandQueue.empty() ||
-        !ClockRunning()) {
+        !ClockRunning() || !DelayLineRunning()) {
         return;
     }
     while (!commandQueue.empty() && StepEntry()) {
+    }
+    NoteDry();
+}
+
+void SmifBlock::NoteDry() {
+    if (options.gapEndsTransaction && env && commandQueue.empty() && lines.Selected() && !dry) {
+        dry = true;
+        dryAt = env->CoreInstructions();
+    }
+}
+
+void SmifBlock::CheckGap() {
+    if (!dry || !commandQueue.empty() || !lines.Selected()) {
+        dry = false;
+        return;
+    }
+    dry = false;
+    const uint64_t idle = env->CoreInstructions() - dryAt;
+    if (idle > GapInstructions) {
+        Diagnose("command queue ran dry inside a transaction for " + std::to_string(idle) +
+                 " instructions: the interface ended the transaction there");
+        Close();
     }
 }
 
@@ -133,6 +155,7 @@ void SmifBlock::Close() {
         prefetched = false;  // the second byte of the last clock was never asked for
     }
     lines.Release();
+    dry = false;
     if (!transactions.empty()) {
         transactions.back().closed = true;
     }

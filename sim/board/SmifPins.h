@@ -34,6 +34,9 @@ uint32_t SmifClockRootRegister(unsigned block);
 const SmifWiring& TarnelSmif1Board();
 const SmifWiring& TarnelSmif0Board();
 const SmifWiring& TarnelSmif0AlternateBoard();
+// Boards with two Tarvis memories in dual-quad on SMIF0, and two Ombr memories on SMIF1.
+const SmifWiring& TarvisSmif0Board();
+const SmifWiring& OmbrSmif1Board();
 // Boards with one VelaBus memory on slot 0 of SMIF0 or of SMIF1, on all eight data lines (their
 // data strobe and second clock pins are routed by the images but not modelled).
 const SmifWiring& VelaBusSmif0Board();

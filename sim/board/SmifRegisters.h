@@ -15,6 +15,7 @@ constexpr uint32_t BlockSize = 0x1000;
 // Block registers (offsets from the block base).
 constexpr uint32_t Control = 0x000;
 constexpr uint32_t State = 0x004;
+constexpr uint32_t DllControl = 0x008;  // delay-locked loop of the read data path
 // A block setting whose bits 7:0 the VelaBus images set to 0x1F; what it tunes is not known
 // here, so the model only keeps it.
 constexpr uint32_t Block30 = 0x030;
@@ -40,6 +41,9 @@ constexpr uint32_t IrqMask = 0x7C8;
 constexpr uint32_t ControlMemoryMode = 1u << 0;
 constexpr uint32_t ControlEnable = 1u << 31;
 constexpr uint32_t StateBusy = 1u << 31;
+constexpr uint32_t StateReady = 1u << 0;  // enabled, and its delay-locked loop locked or off
+constexpr uint32_t DllEnable = 1u << 23;
+constexpr uint32_t DllBandMask = 3;  // bits 1..0: the interface clock's band
 constexpr uint32_t CacheEnable = 1u << 31;
 constexpr uint32_t CacheInvalidate = 1u << 0;
 

@@ -101,6 +101,9 @@ std::string SmifBlock::WindowAccess(uint32_t address, uint32_t size, bool write,
     if (env && !env->ClockRootEnabled(index)) {
         return what + " while the block's clock root is disabled";
     }
+    if (!DelayLineLocked()) {
+        return what + " while the block's delay-locked loop is not locked";
+    }
     const std::vector<unsigned> slots = MatchSlots(address);
     if (slots.empty()) {
         return what + ": no enabled slot maps this address";

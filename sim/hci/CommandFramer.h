@@ -2,24 +2,17 @@
 #pragma once
 
 #include "sim/hci/HciPackets.h"
+#include "transport/H4Framer.h"
 
 namespace hcisim {
 
-class CCommandFramer {
+// Feed hands out every unit completed: a whole command packet, or a run of bytes that did not
+// start with the command indicator (ended by the next indicator). TakePending hands out whatever
+// is buffered (an unfinished packet or stray bytes) and starts afresh. The controller takes
+// nothing but commands, so anything else is stray bytes.
+class CCommandFramer : public CH4Framer {
   public:
-    // Feeds received bytes; returns every unit completed by them, in order. A unit is a whole
-    // command packet, or a run of bytes that did not start with the command indicator (ended by
-    // the next indicator).
-    std::vector<Bytes> Feed(const uint8_t* bytes, size_t count);
-
-    // Hands out whatever is buffered (an unfinished packet or stray bytes) and starts afresh.
-    Bytes TakePending();
-
-  private:
-    bool PendingIsCommand() const { return !pending.empty() && pending[0] == kCommandIndicator; }
-    bool PendingCommandComplete() const;
-
-    Bytes pending;
+    CCommandFramer() : CH4Framer({kH4Command}) {}
 };
 
 }  // namespace hcisim

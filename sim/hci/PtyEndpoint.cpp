@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "sim/hci/LineRate.h"
+#include "transport/HciTrace.h"
 
 namespace hcisim {
 
@@ -74,10 +75,29 @@ std::string CPtyEndpoint::Open(const std::string& link) {
 size_t CPtyEndpoint::ReadAvailable(uint8_t* buffer, size_t capacity) {
     const ssize_t got = read(master, buffer, capacity);
     // EAGAIN: nothing waiting; EIO: no host has the device open.
-    return got > 0 ? static_cast<size_t>(got) : 0;
+    if (got <= 0) {
+        return 0;
+    }
+    if (trace != nullptr) {
+        trace->Record(HciDirection::HostToController, buffer, static_cast<size_t>(got));
+    }
+    return static_cast<size_t>(got);
 }
 
 void CPtyEndpoint::Write(const Bytes& bytes) {
+    const size_t done = WriteAll(bytes);
+    if (trace != nullptr) {
+        trace->Record(HciDirection::ControllerToHost, bytes.data(), done);
+    }
+}
+
+void CPtyEndpoint::HostClosed() {
+    if (trace != nullptr) {
+        trace->EndOfStream();
+    }
+}
+
+size_t CPtyEndpoint::WriteAll(const Bytes& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = write(master, bytes.data() + done, bytes.size() - done);
@@ -90,9 +110,10 @@ void CPtyEndpoint::Write(const Bytes& bytes) {
         }
         pollfd waiter{master, POLLOUT, 0};
         if (poll(&waiter, 1, kWriteStallMs) <= 0 || (waiter.revents & POLLOUT) == 0) {
-            return;  // nobody is reading: drop the rest as a UART would
+            break;  // nobody is reading: drop the rest as a UART would
         }
     }
+    return done;
 }
 
 uint32_t CPtyEndpoint::LineRate() const {

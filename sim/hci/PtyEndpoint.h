@@ -7,6 +7,8 @@
 
 #include "sim/hci/HciPackets.h"
 
+class CHciTrace;
+
 namespace hcisim {
 
 class CPtyEndpoint {
@@ -19,6 +21,9 @@ class CPtyEndpoint {
     // Creates the pty and, when linkPath is not empty, a link to its device. Error text or "".
     std::string Open(const std::string& linkPath);
 
+    // Every byte read and written from now on is recorded in trace (null: none).
+    void SetTrace(CHciTrace* traceIn) { trace = traceIn; }
+
     int Descriptor() const { return master; }
     const std::string& DevicePath() const { return devicePath; }
 
@@ -29,11 +34,17 @@ class CPtyEndpoint {
     void Write(const Bytes& bytes);
     // The baud rate the host set on its side, any rate the kernel took; 0 when unreadable.
     uint32_t LineRate() const;
+    // The host closed the device: a packet it left half sent or half read ends there.
+    void HostClosed();
 
   private:
+    // Returns how many bytes went out.
+    size_t WriteAll(const Bytes& bytes);
+
     int master = -1;
     std::string devicePath;
     std::string linkPath;
+    CHciTrace* trace = nullptr;
 };
 
 }  // namespace hcisim

@@ -12,6 +12,9 @@ const char* const kUsageText =
     "  --log FILE             write every packet received (and the baud rate) to FILE\n"
     "  --ram-image FILE       at the end, write the RAM the download commands filled to FILE\n"
     "                         (lines of an address and up to 16 bytes, in hex)\n"
+    "  --btsnoop FILE         append every packet of the link, both ways, to FILE as a btsnoop\n"
+    "                         trace (HCI UART, H4) that Wireshark reads; a FILE that cannot\n"
+    "                         be used is reported and the simulator runs untraced\n"
     "  --pace                 time both directions at the baud rate the host set, like a real\n"
     "                         UART: 10 bit times a byte (at a real-time priority where the\n"
     "                         system permits, so that other work does not delay the line)\n"
@@ -96,6 +99,8 @@ std::string ParseSimulatorOptions(int argc, char** argv, SimulatorOptions* optio
             options->logPath = value;
         } else if (option == "--ram-image") {
             options->ramImagePath = value;
+        } else if (option == "--btsnoop") {
+            options->btsnoopPath = value;
         } else if (option == "--usb") {
             options->usbPort = value;
         } else if (option == "--usb-fault") {

@@ -11,6 +11,7 @@ struct SimulatorOptions {
     std::string linkPath;
     std::string logPath;
     std::string ramImagePath;
+    std::string btsnoopPath;  // the trace of every packet of the link, both ways
     bool paced = false;
     std::string usbPort;  // serve the USB driver's stand-in for this port instead of a pty
     bool usbAccessRefused = false;

@@ -1,30 +1,45 @@
 #include "sim/hci/UsbControllerDriver.h"
 
+#include "transport/HciTrace.h"
+
 namespace hcisim {
 
-CUsbControllerDriver::CUsbControllerDriver(CControllerModel& modelIn, bool refuses)
-    : model(modelIn), refusesExclusiveAccess(refuses) {}
+CUsbControllerDriver::CUsbControllerDriver(CControllerModel& modelIn, bool refuses,
+                                           CHciTrace* traceIn)
+    : model(modelIn), refusesExclusiveAccess(refuses), trace(traceIn) {}
 
 void CUsbControllerDriver::HostGone() {
     hostAttached = false;
     events.clear();
     model.HostLinkClosed();
+    if (trace != nullptr) {
+        trace->EndOfStream();
+    }
 }
 
 void CUsbControllerDriver::Send(const Bytes& packet, Clock::time_point now) {
+    Record(HciDirection::HostToController, packet);
     Queue(model.ReceiveFromHost(packet.data(), packet.size(), now));
 }
 
 Bytes CUsbControllerDriver::TakeEvent(size_t capacity) {
     Bytes& oldest = events.front();
+    Bytes taken;
     if (oldest.size() <= capacity) {
-        Bytes taken = std::move(oldest);
+        taken = std::move(oldest);
         events.pop_front();
-        return taken;
+    } else {
+        taken.assign(oldest.begin(), oldest.begin() + static_cast<long>(capacity));
+        oldest.erase(oldest.begin(), oldest.begin() + static_cast<long>(capacity));
     }
-    Bytes taken(oldest.begin(), oldest.begin() + static_cast<long>(capacity));
-    oldest.erase(oldest.begin(), oldest.begin() + static_cast<long>(capacity));
+    Record(HciDirection::ControllerToHost, taken);
     return taken;
+}
+
+void CUsbControllerDriver::Record(HciDirection direction, const Bytes& bytes) {
+    if (trace != nullptr) {
+        trace->Record(direction, bytes.data(), bytes.size());
+    }
 }
 
 void CUsbControllerDriver::RunTimedEvents(Clock::time_point now) {

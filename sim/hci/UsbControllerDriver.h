@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "sim/hci/ControllerModel.h"
+#include "transport/HciTrace.h"
 
 namespace hcisim {
 
@@ -15,7 +16,9 @@ class CUsbControllerDriver {
   public:
     using Clock = CControllerModel::Clock;
 
-    CUsbControllerDriver(CControllerModel& model, bool refusesExclusiveAccess);
+    // The packets sent and the events taken are recorded in trace (null: none).
+    CUsbControllerDriver(CControllerModel& model, bool refusesExclusiveAccess,
+                         CHciTrace* trace = nullptr);
 
     bool RefusesExclusiveAccess() const { return refusesExclusiveAccess; }
     // True once the controller dropped its link: the device is gone for good.
@@ -38,9 +41,11 @@ class CUsbControllerDriver {
 
   private:
     void Queue(Bytes bytes);
+    void Record(HciDirection direction, const Bytes& bytes);
 
     CControllerModel& model;
     const bool refusesExclusiveAccess;
+    CHciTrace* trace;
     bool hostAttached = false;
     std::deque<Bytes> events;
 };

@@ -8,9 +8,9 @@
 namespace hcisim {
 
 std::string ServeUsbDevice(const std::string& portName, bool refuseExclusiveAccess,
-                           CControllerModel& model, const sigset_t& waitMask,
+                           CControllerModel& model, CHciTrace* trace, const sigset_t& waitMask,
                            const volatile sig_atomic_t& stopRequested) {
-    CUsbControllerDriver driver(model, refuseExclusiveAccess);
+    CUsbControllerDriver driver(model, refuseExclusiveAccess, trace);
     CUsbEndpoint endpoint(driver);
     if (std::string error = endpoint.Open(portName); !error.empty()) {
         return error;

@@ -7,12 +7,15 @@
 
 #include "sim/hci/ControllerModel.h"
 
+class CHciTrace;
+
 namespace hcisim {
 
-// Serves the model on the device file of portName (such as USB0) until stopRequested is set.
-// Prints the socket path once the host can connect. Returns an error text, empty on success.
+// Serves the model on the device file of portName (such as USB0) until stopRequested is set,
+// recording the packets in trace (null: none). Prints the socket path once the host can connect.
+// Returns an error text, empty on success.
 std::string ServeUsbDevice(const std::string& portName, bool refuseExclusiveAccess,
-                           CControllerModel& model, const sigset_t& waitMask,
+                           CControllerModel& model, CHciTrace* trace, const sigset_t& waitMask,
                            const volatile sig_atomic_t& stopRequested);
 
 }  // namespace hcisim

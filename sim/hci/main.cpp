@@ -16,6 +16,7 @@
 #include "sim/hci/PtyEndpoint.h"
 #include "sim/hci/SimulatorOptions.h"
 #include "sim/hci/UsbServe.h"
+#include "transport/HciTrace.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ class CLink {
     void HostGone() {
         toHost.clear();
         model.HostLinkClosed();
+        endpoint.HostClosed();
     }
 
   private:
@@ -235,10 +237,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const std::unique_ptr<CHciTrace> trace = OpenHciTrace(options.btsnoopPath.c_str(), "hcisim");
     CControllerModel model(options.controller, &log);
     if (!options.usbPort.empty()) {
-        return Finish(ServeUsbDevice(options.usbPort, options.usbAccessRefused, model, waitMask,
-                                     g_stopRequested),
+        return Finish(ServeUsbDevice(options.usbPort, options.usbAccessRefused, model, trace.get(),
+                                     waitMask, g_stopRequested),
                       model, options);
     }
     CPtyEndpoint endpoint;
@@ -247,6 +250,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hcisim: %s\n", error.c_str());
         return 1;
     }
+    endpoint.SetTrace(trace.get());
     endpoint.Write(options.staleBytes);  // in place before anyone can open the device
     std::printf("%s\n", endpoint.DevicePath().c_str());
     std::fflush(stdout);

@@ -102,7 +102,7 @@ TEST_F(BoardHost, UnmappedAccessNamesTheAddressAndTheInstruction) {
     const Case cases[] = {
         {"Read32", {0x50000000}, "read of 4 bytes at unmapped address 0x50000000" + at("Read32")},
         // Inside a mapped register page but at no register.
-        {"Read32", {0x40420008}, "read of 4 bytes at unmapped address 0x40420008" + at("Read32")},
+        {"Read32", {0x4042000C}, "read of 4 bytes at unmapped address 0x4042000C" + at("Read32")},
         {"Write32",
          {0x4026C004, 0x1234},
          "write of 4 bytes (0x00001234) at unmapped address 0x4026C004" + at("Write32")},

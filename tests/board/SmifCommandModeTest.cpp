@@ -154,13 +154,13 @@ TEST_F(BoardCommandMode, QueueOverflowsStopTheRun) {
         Write(board, B + CmdQueuePush, Byte(0x05, false));
     }
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 8u);
-    EXPECT_EQ(Read(board, B + State), StateBusy);
+    EXPECT_EQ(Read(board, B + State) & StateBusy, StateBusy);
     EXPECT_NE(board.BusWrite(B + CmdQueuePush, 4, 0).find("command queue overflow"),
               std::string::npos);
     smif().Options().stallCommandQueue = false;
     smif().Pump();
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 0u);
-    EXPECT_EQ(Read(board, B + State), 0u);
+    EXPECT_EQ(Read(board, B + State) & StateBusy, 0u);
 
     smif().Options().stallTransmit = true;
     Write(board, B + CmdQueuePush, Entry(EntryKind::TxCount, 15, 0, false, true, 1));
@@ -282,9 +282,9 @@ TEST_F(BoardCommandMode, ClearingTheLogsKeepsAnOpenTransaction) {
 
 TEST_F(BoardCommandMode, BusyStateCanBeHeldForSomeReads) {
     smif().Options().busyStateReads = 2;
-    EXPECT_EQ(Read(board, B + State), StateBusy);
-    EXPECT_EQ(Read(board, B + State), StateBusy);
-    EXPECT_EQ(Read(board, B + State), 0u);
+    EXPECT_EQ(Read(board, B + State) & StateBusy, StateBusy);
+    EXPECT_EQ(Read(board, B + State) & StateBusy, StateBusy);
+    EXPECT_EQ(Read(board, B + State) & StateBusy, 0u);
 }
 
 TEST_F(BoardCommandMode, CommandQueueSeemsFullAfterSomeEntriesForSomeReads) {
@@ -302,10 +302,10 @@ TEST_F(BoardCommandMode, BlockHangsBusyAfterSomeModeChanges) {
     smif().Options().busyAfterModeChanges = 2;
     Write(board, B + Control, ControlEnable | ControlMemoryMode);
     Write(board, B + Control, ControlEnable | ControlMemoryMode);  // no change of mode
-    EXPECT_EQ(Read(board, B + State), 0u);
+    EXPECT_EQ(Read(board, B + State) & StateBusy, 0u);
     Write(board, B + Control, ControlEnable);
     for (int read = 0; read < 3; ++read) {
-        EXPECT_EQ(Read(board, B + State), StateBusy);
+        EXPECT_EQ(Read(board, B + State) & StateBusy, StateBusy);
     }
 }
 
@@ -317,7 +317,7 @@ TEST(BoardCommandModeSupply, NothingMovesWithoutClockRootAndPins) {
     Write(board, B + Control, ControlEnable);
     Write(board, B + CmdQueuePush, Byte(SimpleSerialMemory::WriteEnable, true));
     EXPECT_EQ(Read(board, B + CmdQueueLevel), 1u);
-    EXPECT_EQ(Read(board, B + State), StateBusy);
+    EXPECT_EQ(Read(board, B + State) & StateBusy, StateBusy);
     EXPECT_TRUE(Contains(board.Smif(0).Diagnostics(), "clock root is disabled"));
 
     // The clock runs, but the select and data pins still belong to the GPIO: nothing arrives.

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 CChildProcess::CChildProcess(const std::vector<std::string>& argv, int inputFd,
-                             const std::string& folder) {
+                             const std::string& folder, int errorFd) {
     int inputPipe[2] = {-1, -1};
     int outputPipe[2];
     if ((inputFd < 0 && pipe2(inputPipe, O_CLOEXEC) != 0) || pipe2(outputPipe, O_CLOEXEC) != 0) {
@@ -24,6 +24,9 @@ CChildProcess::CChildProcess(const std::vector<std::string>& argv, int inputFd,
     if (pid == 0) {
         dup2(inputFd >= 0 ? inputFd : inputPipe[0], STDIN_FILENO);
         dup2(outputPipe[1], STDOUT_FILENO);
+        if (errorFd >= 0) {
+            dup2(errorFd, STDERR_FILENO);
+        }
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             _exit(126);
         }

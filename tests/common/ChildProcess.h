@@ -12,9 +12,9 @@ class CChildProcess {
   public:
     // Starts argv[0] with the given arguments. Standard input is a pipe the test writes to,
     // unless inputFd names another descriptor to use instead. The program runs in folder when
-    // one is given, otherwise in ours.
+    // one is given, otherwise in ours. Standard error is ours, or errorFd when one is given.
     explicit CChildProcess(const std::vector<std::string>& argv, int inputFd = -1,
-                           const std::string& folder = "");
+                           const std::string& folder = "", int errorFd = -1);
     CChildProcess(const CChildProcess&) = delete;
     CChildProcess& operator=(const CChildProcess&) = delete;
     ~CChildProcess();

@@ -1,6 +1,7 @@
 #include "tests/common/DovrelRunner.h"
 
 #include <cstdio>
+#include <memory>
 #include <sstream>
 
 #include "tests/common/ChildProcess.h"
@@ -8,6 +9,17 @@
 namespace {
 
 constexpr std::chrono::seconds kProcessLimit{30};
+
+std::string ReadWhole(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -23,11 +35,14 @@ DovrelRun RunDovrelIn(const std::string& folder, const std::vector<std::string>&
                       const std::string& input) {
     std::vector<std::string> argv{DovrelPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    CChildProcess dovrel(argv, -1, folder);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> errors(std::tmpfile(), std::fclose);
+    CChildProcess dovrel(argv, -1, folder, errors ? fileno(errors.get()) : -1);
     dovrel.WriteInput(input);
     dovrel.CloseInput();
     const int status = dovrel.Finish(kProcessLimit);
-    return {dovrel.Output(), ExitCode(status)};
+    const std::string errorText = errors ? ReadWhole(errors.get()) : "";
+    std::fputs(errorText.c_str(), stderr);
+    return {dovrel.Output(), ExitCode(status), errorText};
 }
 
 std::string Dump(const std::string& hexBytes) {

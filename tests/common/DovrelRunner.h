@@ -7,6 +7,7 @@
 struct DovrelRun {
     std::string output;  // standard output
     int exitCode;        // -1 when it did not end normally in time
+    std::string errors;  // standard error (also passed on to the test's own)
 };
 
 // Runs dovrel with these arguments (after the program name). The input is written to its

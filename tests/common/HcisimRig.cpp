@@ -1,7 +1,10 @@
 #include "tests/common/HcisimRig.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -39,12 +42,19 @@ CHcisimRig::CHcisimRig(const std::vector<std::string>& simulatorOptions, HcisimL
     }
     argv.insert(argv.end(), {"--log", PathOf("log"), "--ram-image", PathOf("ram")});
     argv.insert(argv.end(), simulatorOptions.begin(), simulatorOptions.end());
-    simulator = std::make_unique<CChildProcess>(argv);
+    // Its standard error goes to a file of the folder, read back on the way out.
+    const int errors =
+        open(PathOf("errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    simulator = std::make_unique<CChildProcess>(argv, -1, "", errors);
+    if (errors >= 0) {
+        close(errors);
+    }
     // hcisim prints the device path (or the socket) once the host can reach it.
     if (!simulator->ReadUntil(
             [](const std::string& out) { return out.find('\n') != std::string::npos; },
             kProcessLimit)) {
-        throw std::runtime_error("hcisim did not start: " + simulator->Output());
+        throw std::runtime_error("hcisim did not start: " + simulator->Output() +
+                                 ReadText(PathOf("errors")));
     }
 }
 
@@ -72,5 +82,7 @@ const SimulatorRecord& CHcisimRig::Stop() {
         !std::filesystem::exists(std::filesystem::symlink_status(endpoint, missing));
     record.log = ReadText(PathOf("log"));
     record.ram = ParseRamImage(ReadText(PathOf("ram")));
+    record.errors = ReadText(PathOf("errors"));
+    std::fputs(record.errors.c_str(), stderr);
     return record;
 }

@@ -16,6 +16,7 @@ struct SimulatorRecord {
     RamContents ram;  // what WRITE_RAM left in the simulated RAM
     bool exitedCleanly = false;  // exit status 0
     bool linkRemoved = false;    // the link to the pty (or the socket) went away on the way out
+    std::string errors;          // what it wrote on standard error
 };
 
 // How hcisim meets the host. Pty: the port is a link to its pseudo-terminal. Usb: the port is

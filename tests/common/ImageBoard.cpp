@@ -18,6 +18,22 @@ std::vector<uint8_t> LittleEndian(uint32_t value) {
     return bytes;
 }
 
+// The start of the mangled name of a function `outer::name` in a namespace: the parameter
+// types follow it.
+std::string MangledPrefix(const std::string& qualified) {
+    std::string prefix = "_ZN";
+    size_t start = 0;
+    while (true) {
+        const size_t end = qualified.find("::", start);
+        const std::string part = qualified.substr(start, end - start);
+        prefix += std::to_string(part.size()) + part;
+        if (end == std::string::npos) {
+            return prefix + "E";
+        }
+        start = end + 2;
+    }
+}
+
 }  // namespace
 
 std::string ImagePath(const std::string& image) {
@@ -63,15 +79,71 @@ uint32_t ImageBoard::Call(const std::string& entry, const std::vector<uint32_t>&
 
 uint32_t ImageBoard::LocalAddress(const std::string& symbol) {
     const boardsim::ElfSymbol* found = elf_.FindSymbol(symbol);
+    if (found == nullptr && symbol.find("::") != std::string::npos) {
+        const std::string prefix = MangledPrefix(symbol);
+        for (const boardsim::ElfSymbol& candidate : elf_.Symbols()) {
+            if (candidate.name.compare(0, prefix.size(), prefix) == 0) {
+                EXPECT_EQ(found, nullptr) << imageName_ << " has several functions " << symbol;
+                found = &candidate;
+            }
+        }
+    }
     EXPECT_NE(found, nullptr) << imageName_ << " has no symbol " << symbol;
     return found ? board_.LoadAddress() + (found->value & ~1u) : 0;
 }
 
 uint32_t ImageBoard::CallLocal(const std::string& symbol, const std::vector<uint32_t>& arguments) {
+    const uint32_t target = LocalAddress(symbol);
     const boardsim::CallResult result =
-        board_.CallAddress(LocalAddress(symbol), arguments, callBudget_);
+        arguments.size() <= 4
+            ? board_.CallAddress(target, arguments, callBudget_)
+            : board_.CallAddress(StackArgumentStub(target, arguments),
+                                 {arguments.begin(), arguments.begin() + 4}, callBudget_);
     EXPECT_TRUE(result.Returned()) << symbol << " did not return: " << result.error;
     return result.r0;
+}
+
+// Thumb code in scratch RAM that puts the arguments after the fourth on the stack, as the
+// calling convention wants them, and calls the function; R0..R3 pass through untouched.
+uint32_t ImageBoard::StackArgumentStub(uint32_t target, const std::vector<uint32_t>& arguments) {
+    const uint32_t extra = static_cast<uint32_t>(arguments.size() - 4);
+    const uint32_t words = (extra + 1) & ~1u;  // the stack stays 8-byte aligned at the call
+    std::vector<uint32_t> literals(arguments.begin() + 4, arguments.end());
+    literals.push_back(target | 1);
+    // push {r4, lr}; sub sp; (ldr r4, =arg; str r4, [sp, #4i]) per argument; ldr r4, =target;
+    // blx r4; add sp; pop {r4, pc}; then the literals, word-aligned.
+    const uint32_t codeHalfwords = 2 + 2 * extra + 1 + 1 + 2;
+    const uint32_t stub = Space(codeHalfwords * 2 + 4 + 4 * static_cast<uint32_t>(literals.size()));
+    const uint32_t literalBase = (stub + codeHalfwords * 2 + 3) & ~3u;
+    std::vector<uint16_t> code;
+    auto loadLiteral = [&](uint32_t index) {
+        const uint32_t at = stub + static_cast<uint32_t>(code.size()) * 2;
+        const uint32_t pc = (at + 4) & ~3u;
+        code.push_back(static_cast<uint16_t>(0x4C00 | ((literalBase + 4 * index - pc) / 4)));
+    };
+    code.push_back(0xB510);
+    code.push_back(static_cast<uint16_t>(0xB080 | words));
+    for (uint32_t i = 0; i < extra; ++i) {
+        loadLiteral(i);
+        code.push_back(static_cast<uint16_t>(0x9400 | i));
+    }
+    loadLiteral(extra);
+    code.push_back(0x47A0);
+    code.push_back(static_cast<uint16_t>(0xB000 | words));
+    code.push_back(0xBD10);
+    std::vector<uint8_t> bytes;
+    for (uint16_t half : code) {
+        bytes.push_back(static_cast<uint8_t>(half));
+        bytes.push_back(static_cast<uint8_t>(half >> 8));
+    }
+    EXPECT_EQ(board_.WriteRam(stub, bytes), "");
+    std::vector<uint8_t> pool;
+    for (uint32_t literal : literals) {
+        const std::vector<uint8_t> one = LittleEndian(literal);
+        pool.insert(pool.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(board_.WriteRam(literalBase, pool), "");
+    return stub;
 }
 
 void ImageBoard::SetImageWord(const std::string& symbol, uint32_t value) {

@@ -45,9 +45,12 @@ class ImageBoard {
     // The whole result, whatever happened (budget 0: the board's call budget).
     boardsim::CallResult Try(const std::string& entry, const std::vector<uint32_t>& arguments,
                              uint64_t budget = 0);
-    // Calls a function of the image by its local symbol, up to four register arguments.
+    // Calls a function of the image by its local symbol; arguments after the fourth go on the
+    // stack through a small stub in scratch RAM.
     uint32_t CallLocal(const std::string& symbol, const std::vector<uint32_t>& arguments);
-    // Address of a local symbol of the loaded image (0 and a test failure when missing).
+    // Address of a local symbol of the loaded image (0 and a test failure when missing). A
+    // function in a namespace is named as in C++ ("smifbuf::Zu_SMIF_TX_CMD"); it must not be
+    // overloaded.
     uint32_t LocalAddress(const std::string& symbol);
     // A 32-bit variable of the loaded image (a local symbol of its PrgData).
     void SetImageWord(const std::string& symbol, uint32_t value);
@@ -72,6 +75,8 @@ class ImageBoard {
     boardsim::ElfImage elf_;
 
   private:
+    uint32_t StackArgumentStub(uint32_t target, const std::vector<uint32_t>& arguments);
+
     std::string imageName_;
     uint64_t callBudget_;
     uint32_t scratchNext_ = 0;

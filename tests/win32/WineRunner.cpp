@@ -65,7 +65,8 @@ DovrelRun RunWineProgram(const std::string& program, const std::vector<std::stri
     }
     child.CloseInput();
     const int status = child.Finish(kProcessLimit);
-    return {WithoutCarriageReturns(child.Output()), ExitCode(status)};
+    // Standard error is left to the test's own: Wine writes its messages there too.
+    return {WithoutCarriageReturns(child.Output()), ExitCode(status), ""};
 }
 
 std::string WithoutCarriageReturns(const std::string& text) {
