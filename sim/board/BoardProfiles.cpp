@@ -35,13 +35,6 @@ std::shared_ptr<SerialMemory> MakeTarnel(const FaultSettings& faults, uint32_t s
     return std::make_shared<TarnelFlash>(options);
 }
 
-template <RegisterNorFamily family>
-std::shared_ptr<SerialMemory> MakeRegisterNor(const FaultSettings& faults, uint32_t size) {
-    RegisterNorOptions options(family);
-    CopyFaults(faults, size, options);
-    return std::make_shared<RegisterNorFlash>(options);
-}
-
 std::shared_ptr<SerialMemory> MakeVelaRam(const FaultSettings& faults, uint32_t size) {
     VelaRamOptions options;
     options.configIgnored = faults.configIgnored;
@@ -58,14 +51,21 @@ std::shared_ptr<SerialMemory> MakeVelaFlash(const FaultSettings& faults, uint32_
     return std::make_shared<VelaFlash>(options);
 }
 
+template <RegisterNorFamily family>
+std::shared_ptr<SerialMemory> MakeRegisterNor(const FaultSettings& faults, uint32_t size) {
+    RegisterNorOptions options(family);
+    CopyFaults(faults, size, options);
+    return std::make_shared<RegisterNorFlash>(options);
+}
+
 const std::vector<MemoryKind> Kinds = {
     {"simple", "a plain serial NOR memory", 3, MakeSimple},
     {"tarnel-dq", "two Tarnel quad NOR memories side by side (dual-quad)", 3, MakeTarnel},
-    {"velaflash", "a VelaFlash NOR memory on the eight-line VelaBus", 1, MakeVelaFlash},
     {"tarvis-dq", "two Tarvis quad NOR memories side by side (dual-quad)", 3,
      MakeRegisterNor<RegisterNorFamily::Tarvis>},
     {"ombr-dq", "two Ombr quad NOR memories side by side (dual-quad)", 3,
      MakeRegisterNor<RegisterNorFamily::Ombr>},
+    {"velaflash", "a VelaFlash NOR memory on the eight-line VelaBus", 1, MakeVelaFlash},
     {"velaram", "a VelaRAM on the eight-line VelaBus, behind select 1", 2, MakeVelaRam},
 };
 
@@ -73,44 +73,46 @@ const std::vector<MemoryKind> Kinds = {
 constexpr uint32_t Smif1Window = 0x80000000;
 
 const BoardProfile Profiles[] = {
-    {"tarnel-dq-smif1-loader", "tarnel-dq", {false, true}, {nullptr, &TarnelSmif1Board()}, 0},
-    {"tarnel-dq-smif0-loader", "tarnel-dq", {true, false}, {&TarnelSmif0Board(), nullptr}, 0},
-    {"tarnel-dq-xip-loader",
-     "tarnel-dq",
-     {true, false},
-     {&TarnelSmif0AlternateBoard(), nullptr},
-     0},
-    {"velaflash-smif0-loader", "velaflash", {true, false}, {&VelaBusSmif0Board(), nullptr}, 0},
+    {"tarnel-dq-smif1-loader", "tarnel-dq", {false, true}, {nullptr, &TarnelSmif1Board()}},
+    {"tarnel-dq-smif0-loader", "tarnel-dq", {true, false}, {&TarnelSmif0Board(), nullptr}},
+    {"tarnel-dq-xip-loader", "tarnel-dq", {true, false}, {&TarnelSmif0AlternateBoard(), nullptr}},
+    {"tarvis-dq-loader", "tarvis-dq", {true, false}, {&TarvisSmif0Board(), nullptr}, true},
+    {"ombr-dq-loader", "ombr-dq", {false, true}, {nullptr, &OmbrSmif1Board()}, true},
+    {"velaflash-smif0-loader", "velaflash", {true, false}, {&VelaBusSmif0Board(), nullptr}},
     {"velaflash-smif1-loader",
      "velaflash",
      {false, true},
      {nullptr, &VelaBusSmif1Board()},
+     false,
      Smif1Window},
     // The VelaRAM initialisers map their window at Init's address: the start of their region.
-    {"velaram-smif1-init", "velaram", {false, true}, {nullptr, &VelaRamSmif1Board()}, Smif1Window},
-    {"velaram-smif0-init", "velaram", {true, false}, {&VelaRamSmif0Board(), nullptr}, 0x60000000},
-    {"velaram-smif1-166mhz-init",
+    {"velaram-smif1-init",
      "velaram",
      {false, true},
-     {nullptr, &VelaRamSmif1At166Board()},
-     0},
-    {"velaram-smif0-64mhz-init", "velaram", {true, false}, {&VelaRamSmif0At64Board(), nullptr}, 0},
-    {"velaram-smif0-66mhz-init", "velaram", {true, false}, {&VelaRamSmif0At66Board(), nullptr}, 0},
+     {nullptr, &VelaRamSmif1Board()},
+     false,
+     Smif1Window},
+    {"velaram-smif0-init",
+     "velaram",
+     {true, false},
+     {&VelaRamSmif0Board(), nullptr},
+     false,
+     0x60000000},
+    {"velaram-smif1-166mhz-init", "velaram", {false, true}, {nullptr, &VelaRamSmif1At166Board()}},
+    {"velaram-smif0-64mhz-init", "velaram", {true, false}, {&VelaRamSmif0At64Board(), nullptr}},
+    {"velaram-smif0-66mhz-init", "velaram", {true, false}, {&VelaRamSmif0At66Board(), nullptr}},
     {"velaram-smif0-64mhz-plain-init",
      "velaram",
      {true, false},
-     {&VelaRamSmif0PlainBoard(), nullptr},
-     0},
-    {"tarvis-dq-loader", "tarvis-dq", {true, false}, {&TarvisSmif0Board(), nullptr}, 0, true},
-    {"ombr-dq-loader", "ombr-dq", {false, true}, {nullptr, &OmbrSmif1Board()}, 0, true},
+     {&VelaRamSmif0PlainBoard(), nullptr}},
 };
 
 // An image of a known family under another file name, recognised by its descriptor: its
 // memories on both blocks. Tarnel and Tarvis images share the device name; the Tarvis pair
 // erases in sectors of 512 KiB.
-const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}, 0};
-const BoardProfile TarvisFamily = {"", "tarvis-dq", {true, true}, {nullptr, nullptr}, 0, true};
-const BoardProfile OmbrFamily = {"", "ombr-dq", {true, true}, {nullptr, nullptr}, 0, true};
+const BoardProfile TarnelFamily = {"", "tarnel-dq", {true, true}, {nullptr, nullptr}};
+const BoardProfile TarvisFamily = {"", "tarvis-dq", {true, true}, {nullptr, nullptr}, true};
+const BoardProfile OmbrFamily = {"", "ombr-dq", {true, true}, {nullptr, nullptr}, true};
 constexpr const char* TarnelDeviceName = "Orlanto VavaZedoDAV";
 constexpr const char* OmbrDeviceName = "BrisalB1_S1_DQ_QOLDEN";
 constexpr uint32_t TarvisSectorSize = 0x80000;

@@ -31,10 +31,10 @@ struct BoardProfile {
     const char* memory;  // a memory kind, on both slots of each block used
     bool onBlock[2];
     const SmifWiring* wiring[2];  // null: the default pins
-    uint32_t initAddress;         // what init without ADR passes; 0: the descriptor's DevAdr
     // The image hands each transaction to the command queue in one burst, so its blocks end a
     // transaction at a gap in the queue, as an interface clocked far faster than the core does.
     bool burstTransactions = false;
+    uint32_t initAddress = 0;  // what init without ADR passes; 0: the descriptor's DevAdr
 };
 
 // The board of a known image; null when neither its name nor its descriptor is known.

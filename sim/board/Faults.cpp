@@ -21,14 +21,12 @@ const std::vector<FaultKind> Kinds = {
          return true;
      }},
     {"config-ignored", nullptr,
-     "Tarnel memories keep configuration register 1 on writes, a VelaRAM its registers",
+     "memories keep their configuration register (Tarnel: register 1) on writes",
      [](F& f, uint32_t) { return f.configIgnored = true; }},
     {"smif-stall-tx", nullptr, "the SMIF data phase never takes transmit bytes",
      [](F& f, uint32_t) { return f.smif.stallTransmit = true; }},
     {"smif-stall-rx", nullptr, "the SMIF data phase never delivers receive bytes",
      [](F& f, uint32_t) { return f.smif.stallReceive = true; }},
-    {"smif-never-ready", nullptr, "the enabled SMIF never reports ready (SMIF_STATE bit 0)",
-     [](F& f, uint32_t) { return f.smif.neverReady = true; }},
     {"smif-busy", nullptr, "the SMIF reports busy for ever",
      [](F& f, uint32_t) {
          f.smif.busyStateReads = ~0u;

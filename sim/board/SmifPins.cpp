@@ -13,7 +13,6 @@ constexpr PinRef P(uint8_t port, uint8_t pin) {
 // Routing codes of the blocks' signals.
 constexpr uint8_t Smif0Routing = 0x17;
 constexpr uint8_t Smif1Routing = 0x1B;
-constexpr uint8_t Smif0VelaBusRouting = 0x1B;  // the pins on ports 23 to 25
 
 constexpr uint8_t Smif0Root = 6;
 constexpr uint8_t Smif1Root = 9;
@@ -51,13 +50,33 @@ const SmifWiring VelaBusSmif1 = {
     {P(28, 2), P(28, 5)},
     {P(28, 0), P(28, 3), P(26, 1), P(26, 2), P(26, 0), P(26, 3), P(28, 1), P(28, 4)}};
 
+// SMIF0's VelaBus board uses the pins on ports 23 to 25, as the Tarvis board below.
 const SmifWiring VelaBusSmif0 = {
     "VelaBus board on SMIF0",
-    Smif0VelaBusRouting,
+    Smif1Routing,
     Smif0Root,
     P(24, 1),
     {P(25, 2), P(25, 5)},
     {P(25, 0), P(25, 3), P(23, 1), P(23, 2), P(23, 0), P(23, 3), P(25, 1), P(25, 4)}};
+
+// The boards of the two register-configured families: the Tarvis pair on SMIF0 reaches the block
+// through ports 23 to 25 with the routing code SMIF1 uses elsewhere; the Ombr pair sits on the
+// pins of the Tarnel SMIF1 board.
+const SmifWiring TarvisBoard = {
+    "Tarvis dual-quad board on SMIF0",
+    Smif1Routing,
+    Smif0Root,
+    P(24, 1),
+    {P(25, 2), P(25, 5)},
+    {P(25, 0), P(25, 3), P(23, 1), P(23, 2), P(23, 0), P(23, 3), P(25, 1), P(25, 4)}};
+
+const SmifWiring OmbrBoard = {
+    "Ombr dual-quad board on SMIF1",
+    Smif1Routing,
+    Smif1Root,
+    P(27, 1),
+    {P(28, 2), P(28, 5)},
+    {P(28, 0), P(28, 3), P(26, 1), P(26, 2), P(26, 0), P(26, 3), P(28, 1), P(28, 4)}};
 
 const PinRef Smif1VelaRamData[8] = {P(28, 0), P(28, 3), P(26, 1), P(26, 2),
                                     P(26, 0), P(26, 3), P(28, 1), P(28, 4)};
@@ -108,34 +127,7 @@ const SmifWiring VelaRamSmif0Plain = {
     {P(7, 3), P(7, 0)},
     {P(7, 4), P(7, 5), P(8, 0), P(8, 1), P(8, 2), P(11, 0), P(11, 1), P(11, 2)}};
 
-// The boards of the two register-configured families: the Tarvis pair on SMIF0 reaches the block
-// through ports 23 to 25 with the routing code SMIF1 uses elsewhere; the Ombr pair sits on the
-// pins of the Tarnel SMIF1 board.
-const SmifWiring TarvisBoard = {
-    "Tarvis dual-quad board on SMIF0",
-    Smif1Routing,
-    Smif0Root,
-    P(24, 1),
-    {P(25, 2), P(25, 5)},
-    {P(25, 0), P(25, 3), P(23, 1), P(23, 2), P(23, 0), P(23, 3), P(25, 1), P(25, 4)}};
-
-const SmifWiring OmbrBoard = {
-    "Ombr dual-quad board on SMIF1",
-    Smif1Routing,
-    Smif1Root,
-    P(27, 1),
-    {P(28, 2), P(28, 5)},
-    {P(28, 0), P(28, 3), P(26, 1), P(26, 2), P(26, 0), P(26, 3), P(28, 1), P(28, 4)}};
-
 }  // namespace
-
-const SmifWiring& TarvisSmif0Board() {
-    return TarvisBoard;
-}
-
-const SmifWiring& OmbrSmif1Board() {
-    return OmbrBoard;
-}
 
 const SmifWiring& VelaRamSmif1Board() {
     return VelaRamSmif1;
@@ -182,6 +174,14 @@ const SmifWiring& VelaBusSmif0Board() {
 
 const SmifWiring& VelaBusSmif1Board() {
     return VelaBusSmif1;
+}
+
+const SmifWiring& TarvisSmif0Board() {
+    return TarvisBoard;
+}
+
+const SmifWiring& OmbrSmif1Board() {
+    return OmbrBoard;
 }
 
 std::string PinText(PinRef pin) {

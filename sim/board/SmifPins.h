@@ -34,6 +34,9 @@ uint32_t SmifClockRootRegister(unsigned block);
 const SmifWiring& TarnelSmif1Board();
 const SmifWiring& TarnelSmif0Board();
 const SmifWiring& TarnelSmif0AlternateBoard();
+// Boards with two Tarvis memories in dual-quad on SMIF0, and two Ombr memories on SMIF1.
+const SmifWiring& TarvisSmif0Board();
+const SmifWiring& OmbrSmif1Board();
 // Boards with one VelaBus memory on slot 0 of SMIF0 or of SMIF1, on all eight data lines (their
 // data strobe and second clock pins are routed by the images but not modelled).
 const SmifWiring& VelaBusSmif0Board();
@@ -47,9 +50,6 @@ const SmifWiring& VelaRamSmif0Board();       // velaram-smif0-init, root 6
 const SmifWiring& VelaRamSmif0At64Board();   // velaram-smif0-64mhz-init, root 6
 const SmifWiring& VelaRamSmif0At66Board();   // velaram-smif0-66mhz-init, root 5
 const SmifWiring& VelaRamSmif0PlainBoard();  // velaram-smif0-64mhz-plain-init, root 6
-// Boards with two Tarvis memories in dual-quad on SMIF0, and two Ombr memories on SMIF1.
-const SmifWiring& TarvisSmif0Board();
-const SmifWiring& OmbrSmif1Board();
 
 std::string PinText(PinRef pin);  // "P7.3"
 

@@ -16,10 +16,10 @@ constexpr uint32_t BlockSize = 0x1000;
 // Block registers (offsets from the block base).
 constexpr uint32_t Control = 0x000;
 constexpr uint32_t State = 0x004;
+constexpr uint32_t DllControl = 0x008;  // delay-locked loop of the read data path
 // A block setting whose bits 7:0 the VelaBus images set to 0x1F; what it tunes is not known
 // here, so the model only keeps it.
 constexpr uint32_t Block30 = 0x030;
-constexpr uint32_t DllControl = 0x008;  // delay-locked loop of the read data path
 constexpr uint32_t CmdQueueLevel = 0x044;
 constexpr uint32_t CmdQueuePush = 0x050;
 constexpr uint32_t TxQueueControl = 0x080;
