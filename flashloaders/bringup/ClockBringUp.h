@@ -6,7 +6,8 @@
 
 #include "flashloaders/bringup/ClockProfile.h"
 
-// The image's own control-group routine (ZU_CLK_GROUP_CALL); returns 0 when the group is ready.
+// The image's own control-group routine (ZU_CLK_GROUP_CALL); returns 0 when the group is ready,
+// else a failure code of its own, which the bring-up returns.
 typedef uint32_t (*ZuClockGroupRoutine)(void);
 
 // A PLL setting found by the search.

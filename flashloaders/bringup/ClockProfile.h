@@ -97,7 +97,8 @@ constexpr uint32_t ZU_CLK_FAIL_CRYSTAL_READY = 702;
 constexpr uint32_t ZU_CLK_FAIL_WATCH_CRYSTAL = 703;
 // Plus the path: the PLL of that path never locked.
 constexpr uint32_t ZU_CLK_FAIL_PLL_LOCK = 710;
-// Control group never ready; the image's control-group routine missing or failed.
+// Control group never ready; the image's control-group routine missing (a routine that fails
+// returns its own code).
 constexpr uint32_t ZU_CLK_FAIL_GROUP_READY = 720;
 constexpr uint32_t ZU_CLK_FAIL_GROUP_CALL = 721;
 // 0x40B00010 bit 4 never set.

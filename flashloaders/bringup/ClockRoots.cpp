@@ -46,7 +46,8 @@ uint32_t StartGroup(const ZuClockProfile* profile, ZuClockGroupRoutine group) {
     const bool bit0 = ZuClockGroupSetsBit0(profile->variant);
     switch (profile->controlGroup) {
         case ZU_CLK_GROUP_CALL:
-            return group != nullptr && group() == 0 ? 0 : ZU_CLK_FAIL_GROUP_CALL;
+            // The routine's own failure code goes to the caller as it is.
+            return group != nullptr ? group() : ZU_CLK_FAIL_GROUP_CALL;
         case ZU_CLK_GROUP_CHECKED:
             if (control == 0) {
                 return ZU_CLK_FAIL_GROUP_CALL;

@@ -3,6 +3,8 @@
 
 #include "flashloaders/bringup/ClockBringUp.h"
 #include "flashloaders/common/Breakpoint.h"
+#include "flashloaders/common/ClockVariables.h"
+#include "flashloaders/common/Delay.h"
 #include "flashloaders/common/Registers.h"
 #include "flashloaders/common/VelaRamRegisters.h"
 
@@ -21,6 +23,9 @@ constexpr uint32_t kSlotRegister28 = 0x28;
 constexpr uint32_t kSlotRegister2C = 0x2C;
 constexpr uint32_t kCacheBit30 = 1u << 30;
 constexpr uint32_t kClockRootEnable = 1u << 31;
+constexpr uint32_t kBlockInterrupts = 0x7C0;  // the block's interrupt causes, beside IRQ_MASK
+constexpr uint32_t kMergeShift = 12;          // DEV_CONTROL bits 15:12: merge on, time-out code
+constexpr uint32_t kCyclesPerMsPerMhz = 1000;
 
 uint32_t Slot(const ZuVelaRamBoard& board) {
     return board.block + SMIF_SLOT1;
@@ -64,6 +69,17 @@ void SetControl(const ZuVelaRamBoard& board, const SmifBlockConfig* smifConfig) 
     RegWrite(control, (RegRead(control) & board.controlKept) | board.controlSet);
 }
 
+// The memory's reset pin held low for the board's time (SysTick counts core cycles; a timer
+// that never counts is polled at least as long, so the hold is never shorter), then released.
+void PulseResetPin(const ZuVelaRamBoard& board) {
+    const uint32_t port = ZuGpioPort(board.pulsePort);
+    Zu_GPIO_Drive(port, board.pulsePin, 0);
+    const uint64_t cycles =
+        uint64_t{SystemCoreClock / 1000000u} * kCyclesPerMsPerMhz * board.pulseHoldMs;
+    (void)Zu_SysTick_DelayCoreCycle(cycles);
+    Zu_GPIO_Drive(port, board.pulsePin, 1);
+}
+
 // Step 6: the block, enabled, with both caches off. 0 or a failure code.
 uint32_t StartBlock(const ZuVelaRamBoard& board, const SmifBlockConfig* smifConfig,
                     ZuSmifDllConfig* dll, uint32_t smifHz) {
@@ -81,6 +97,13 @@ uint32_t StartBlock(const ZuVelaRamBoard& board, const SmifBlockConfig* smifConf
     RegSetBits(board.block + SMIF_CONTROL, SMIF_CONTROL_ENABLE);
     if (board.waitReady != 0 && !WaitState(board, kStateReady, kStateReady)) {
         return VELARAM_BOARD_SMIF_TIMEOUT;
+    }
+    if (board.pulseHoldMs != 0) {
+        PulseResetPin(board);
+    }
+    if (board.interruptBits != 0) {
+        RegWrite(board.block + kBlockInterrupts, board.interruptBits);
+        RegWrite(board.block + IRQ_MASK, board.interruptBits);
     }
     if (board.controlStyle != ZU_VELARAM_CONTROL_INIT) {
         InvalidateCaches(board.block);
@@ -154,6 +177,9 @@ uint32_t Finish(const ZuVelaRamBoard& board) {
     if ((end & ZU_VELARAM_END_CACHES_BIT30) != 0) {
         CachesOn(board.block, kCacheBit30);
     }
+    if (board.mergeAtEnd != 0) {
+        RegSetField(Slot(board) + DEV_CONTROL, kMergeShift, 4, board.mergeAtEnd);
+    }
     if ((end & ZU_VELARAM_END_WAIT_IDLE) != 0 && !WaitState(board, SMIF_STATE_BUSY, 0)) {
         return VELARAM_BOARD_SMIF_TIMEOUT;
     }
@@ -165,27 +191,29 @@ uint32_t Finish(const ZuVelaRamBoard& board) {
 
 }  // namespace
 
-uint32_t Zu_VelaRam_BoardInit(const ZuVelaRamBoard& board, const ZuClockProfile* profile,
-                              const ZuSmifPinRecord* pins, uint32_t pinCount,
-                              ZuVelaBusDeviceConfig* config, const SmifBlockConfig* smifConfig,
-                              ZuSmifDllConfig* dll) {
-    uint32_t result = Zu_Clock_BringUp(profile, nullptr);
+uint32_t Zu_VelaRam_BoardInit(const ZuVelaRamBoard& board, const ZuVelaRamBoardParts& parts) {
+    uint32_t result = Zu_Clock_BringUp(parts.profile, parts.group);
     if (result != 0) {
         return Stop(board, result);
+    }
+    // The board's supplies come up in their order before the SMIF is touched.
+    if (parts.powerPinCount != 0) {
+        Zu_GPIO_PowerPins(parts.powerPins, parts.powerPinCount);
+        Zu_GPIO_Drive(ZuGpioPort(board.powerOnPort), board.powerOnPin, 1);
     }
     if (board.blockReset != 0) {
         Zu_SMIF_DeInit(board.block);
         RegWrite(board.block + ZU_SMIF_DELAY_LINE, 0);
     }
     RegSetBits(board.clockRoot, kClockRootEnable);
-    result = Zu_Clock_Retune(profile);
+    result = Zu_Clock_Retune(parts.profile);
     if (result != 0) {
         return Stop(board, result);
     }
-    SmifPortInit(pins, pinCount);
-    result = StartBlock(board, smifConfig, dll, profile->retuneTargetHz);
+    SmifPortInitField60(parts.pins, parts.pinCount, board.pinField60);
+    result = StartBlock(board, parts.smifConfig, parts.dll, parts.profile->retuneTargetHz);
     if (result == 0) {
-        result = SetUpSlot(board, config);
+        result = SetUpSlot(board, parts.config);
     }
     if (result != 0) {
         return Stop(board, result);
@@ -194,7 +222,7 @@ uint32_t Zu_VelaRam_BoardInit(const ZuVelaRamBoard& board, const ZuClockProfile*
         RegSetBits(Slot(board) + kSlotRegister28, 1u << 24);
         RegSetBits(Slot(board) + kSlotRegister28, 1u << 25);
     }
-    result = ProgramCr0(board, config->latencyCode);
+    result = ProgramCr0(board, parts.config->latencyCode);
     if (result != 0 && board.check == ZU_VELARAM_CHECK_HALT_FIRST) {
         return result;  // the mismatch halt was the hand-over: Init fails
     }

@@ -5,7 +5,7 @@
 // integers (ZuVelaRamBoard) saying where its board differs.
 #pragma once
 
-#include "flashloaders/bringup/ClockProfile.h"
+#include "flashloaders/bringup/ClockBringUp.h"
 #include "flashloaders/common/DelayLine.h"
 #include "flashloaders/common/Gpio.h"
 #include "flashloaders/common/SmifDriver.h"
@@ -16,6 +16,18 @@ enum ZuVelaRamControlStyle : uint8_t {
     ZU_VELARAM_CONTROL_MASKED = 0,  // (value & controlKept) | controlSet
     ZU_VELARAM_CONTROL_INIT = 1,    // Zu_SMIF_Init with the image's smifConfig
 };
+
+// ZU_VELARAM_CONTROL_MASKED from a block configuration record: SMIF_CONTROL keeps the bits of
+// ZU_VELARAM_CONTROL_KEPT and takes bytes 5 to 10 of the record into the fields it clears.
+constexpr uint32_t ZU_VELARAM_CONTROL_KEPT = 0xFC08FFFE;
+constexpr uint32_t ZuVelaRamControlSet(const SmifBlockConfig& c) {
+    return (c.bits16to18 & 7u) << 16 | (c.bits20to21 & 3u) << 20 | (c.bits22to23 & 3u) << 22 |
+           (c.initialMode & 1u) | (c.bit24 & 1u) << 24
+#if ZU_SMIF_CONFIG_HAS_BIT25
+           | (c.bit25 & 1u) << 25
+#endif
+        ;
+}
 
 // Where the 0x1F goes into bits 7:0.
 enum ZuVelaRam1FTarget : uint8_t {
@@ -42,6 +54,7 @@ enum : uint16_t {
     ZU_VELARAM_END_INVALIDATE = 1u << 1,       // both caches invalidated
     ZU_VELARAM_END_CACHES_ON = 1u << 2,        // bit 31 of both cache controls
     ZU_VELARAM_END_CACHES_BIT30 = 1u << 3,     // then bit 30 of both
+    // (then DEV_CONTROL bits 15:12 <- ZuVelaRamBoard::mergeAtEnd, when not 0)
     ZU_VELARAM_END_WAIT_IDLE = 1u << 4,        // wait while SMIF_STATE bit 31 is set
     ZU_VELARAM_END_MEMORY_MODE = 1u << 5,      // SMIF_CONTROL bit 0
     ZU_VELARAM_END_RETURN = 1u << 6,  // the breakpoint, then return (else a breakpoint loop)
@@ -63,6 +76,30 @@ struct ZuVelaRamBoard {
     uint8_t waitReady;      // wait for SMIF_STATE bit 0 after enabling the block
     uint8_t slotBits28;     // slot-1 register +0x28: bit 24, then bit 25
     uint8_t check;          // ZuVelaRamCheck
+    // What only the power-sequenced board does (all 0 on the others):
+    uint8_t powerOnPort = 0;  // after the power-sequence table, this pin is driven high
+    uint8_t powerOnPin = 0;
+    uint8_t pinField60 = 0;  // each SMIF pin's field of port register +0x60 (0: left alone)
+    uint8_t pulsePort = 0;   // the memory's reset pin: driven low once the block is enabled, ...
+    uint8_t pulsePin = 0;
+    uint16_t pulseHoldMs = 0;    // ... held low this long and driven high (0: no pulse)
+    uint32_t interruptBits = 0;  // then block register 0x7C0 and IRQ_MASK <- this (0: neither)
+    uint8_t mergeAtEnd = 0;  // DEV_CONTROL bits 15:12 after the caches are on (0: left alone)
+};
+
+// What a board image hands to the flow besides its row. Fill it member by member in Init: an
+// initialiser list of addresses is kept by the compiler as a constant copy holding absolute
+// addresses, which an image loaded anywhere cannot carry (the layout check finds them).
+struct ZuVelaRamBoardParts {
+    const ZuClockProfile* profile;
+    ZuClockGroupRoutine group;     // the control-group routine of a ZU_CLK_GROUP_CALL profile
+    const ZuPowerPin* powerPins;   // driven before the SMIF block is touched (may be null)
+    uint32_t powerPinCount;
+    const ZuSmifPinRecord* pins;   // the SMIF pin table
+    uint32_t pinCount;
+    ZuVelaBusDeviceConfig* config;  // the device record (its windowBase is set here)
+    const SmifBlockConfig* smifConfig;  // serves ZU_VELARAM_CONTROL_INIT
+    ZuSmifDllConfig* dll;  // the delay line (its frequency is set here to the retune target)
 };
 
 // R0 of the breakpoint, besides 0, mismatchCode and the clock bring-up's codes (7xx): the slot
@@ -77,10 +114,5 @@ extern uint32_t zu_velaRamWaitPolls;
 }
 
 // Runs Init of a board image. The halt at the end carries 0 on success, else what failed; a
-// breakpoint-loop image never returns, the others return that value when resumed. `config` is
-// the device record (its windowBase is set here), `smifConfig` serves ZU_VELARAM_CONTROL_INIT,
-// `dll` the delay line (its frequency is set here to the retune target).
-uint32_t Zu_VelaRam_BoardInit(const ZuVelaRamBoard& board, const ZuClockProfile* profile,
-                              const ZuSmifPinRecord* pins, uint32_t pinCount,
-                              ZuVelaBusDeviceConfig* config, const SmifBlockConfig* smifConfig,
-                              ZuSmifDllConfig* dll);
+// breakpoint-loop image never returns, the others return that value when resumed.
+uint32_t Zu_VelaRam_BoardInit(const ZuVelaRamBoard& board, const ZuVelaRamBoardParts& parts);

@@ -59,6 +59,10 @@ IMAGE_ENTRY int Init(uint32_t adr, uint32_t clk, uint32_t fnc) {
     (void)adr;
     (void)clk;
     (void)fnc;
-    return static_cast<int>(Zu_VelaRam_BoardInit(kBoard, &zuClocksVelaramSmif0At64, smifPortCfg,
-                                                 kPinCount, &smifDevVBSramCfg, nullptr, nullptr));
+    ZuVelaRamBoardParts parts = {};
+    parts.profile = &zuClocksVelaramSmif0At64;
+    parts.pins = smifPortCfg;
+    parts.pinCount = kPinCount;
+    parts.config = &smifDevVBSramCfg;
+    return static_cast<int>(Zu_VelaRam_BoardInit(kBoard, parts));
 }

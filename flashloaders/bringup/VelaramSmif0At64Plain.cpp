@@ -57,7 +57,11 @@ IMAGE_ENTRY int Init(uint32_t adr, uint32_t clk, uint32_t fnc) {
     (void)adr;
     (void)clk;
     (void)fnc;
-    return static_cast<int>(Zu_VelaRam_BoardInit(kBoard, &zuClocksVelaramSmif0At64Plain,
-                                                 smifPortCfg, kPinCount, &smifDevVBSramCfg,
-                                                 &smifConfig, nullptr));
+    ZuVelaRamBoardParts parts = {};
+    parts.profile = &zuClocksVelaramSmif0At64Plain;
+    parts.pins = smifPortCfg;
+    parts.pinCount = kPinCount;
+    parts.config = &smifDevVBSramCfg;
+    parts.smifConfig = &smifConfig;
+    return static_cast<int>(Zu_VelaRam_BoardInit(kBoard, parts));
 }

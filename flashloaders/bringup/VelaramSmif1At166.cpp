@@ -13,13 +13,6 @@ constexpr ZuSmifPinRecord Pin(uint32_t port, uint8_t pin, uint8_t hsiom = 27, ui
     return {ZuGpioPort(port), pin, hsiom, {0, 0}, drive};
 }
 
-// SMIF_CONTROL from bytes 5 to 10 of the block configuration, into the fields the mask clears.
-constexpr uint32_t kControlKept = 0xFC08FFFE;
-constexpr uint32_t ControlSet(const SmifBlockConfig& c) {
-    return (c.bits16to18 & 7u) << 16 | (c.bits20to21 & 3u) << 20 | (c.bits22to23 & 3u) << 22 |
-           (c.initialMode & 1u) | (c.bit24 & 1u) << 24 | (c.bit25 & 1u) << 25;
-}
-
 }  // namespace
 
 extern "C" {
@@ -51,8 +44,8 @@ constexpr ZuVelaRamBoard kBoard = {
     .block = SMIF1_BASE,
     .clockRoot = 0x40261264,  // root 9
     .window = 0x84000000,
-    .controlKept = kControlKept,
-    .controlSet = ControlSet(smifConfig),
+    .controlKept = ZU_VELARAM_CONTROL_KEPT,
+    .controlSet = ZuVelaRamControlSet(smifConfig),
     .mismatchCode = 0xA1,
     .end = ZU_VELARAM_END_CACHES_ON | ZU_VELARAM_END_CACHES_BIT30 | ZU_VELARAM_END_WAIT_IDLE,
     .form = ZU_VELABUS_FORM_C,
@@ -71,7 +64,12 @@ IMAGE_ENTRY int Init(uint32_t adr, uint32_t clk, uint32_t fnc) {
     (void)adr;
     (void)clk;
     (void)fnc;
-    return static_cast<int>(Zu_VelaRam_BoardInit(kBoard, &zuClocksVelaramSmif1At166, smifPortCfg,
-                                                 kPinCount, &smifDevVBSramCfg, &smifConfig,
-                                                 &smifDllConfig));
+    ZuVelaRamBoardParts parts = {};
+    parts.profile = &zuClocksVelaramSmif1At166;
+    parts.pins = smifPortCfg;
+    parts.pinCount = kPinCount;
+    parts.config = &smifDevVBSramCfg;
+    parts.smifConfig = &smifConfig;
+    parts.dll = &smifDllConfig;
+    return static_cast<int>(Zu_VelaRam_BoardInit(kBoard, parts));
 }

@@ -44,11 +44,39 @@ extern "C" void Zu_GPIO_SetHSIOM(uint32_t port, uint32_t pin, uint32_t value) {
     WriteRouting(port, pin, value);
 }
 
-extern "C" void SmifPortInit(const ZuSmifPinRecord* table, uint32_t count) {
+extern "C" void SmifPortInitField60(const ZuSmifPinRecord* table, uint32_t count,
+                                    uint32_t field60) {
     for (uint32_t i = 0; i < count; ++i) {
         ZuGpioPinConfig config{};
         config.driveMode = table[i].drive;
         config.hsiomSelect = table[i].hsiom;
-        (void)Zu_GPIO_Pin_Init(table[i].port, table[i].pin, &config);
+        if (Zu_GPIO_Pin_Init(table[i].port, table[i].pin, &config) == ZU_GPIO_OK &&
+            field60 != 0) {
+            RegSetField(table[i].port + ZU_GPIO_PORT_60, table[i].pin * 3, 3, field60);
+        }
     }
+}
+
+extern "C" void SmifPortInit(const ZuSmifPinRecord* table, uint32_t count) {
+    SmifPortInitField60(table, count, 0);
+}
+
+extern "C" void Zu_GPIO_PowerPins(const ZuPowerPin* table, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const ZuPowerPin& entry = table[i];
+        if (entry.port == 0 || entry.pin >= ZU_GPIO_PINS_PER_PORT) {
+            continue;
+        }
+        RegWrite(entry.port + (entry.level != 0 ? ZU_GPIO_OUT_SET : ZU_GPIO_OUT_CLR),
+                 1u << entry.pin);
+        Zu_GPIO_SetHSIOM(entry.port, entry.pin, entry.hsiom);
+        RegSetField(entry.port + ZU_GPIO_CFG, entry.pin * 4u, 4, entry.drive);
+    }
+}
+
+extern "C" void Zu_GPIO_Drive(uint32_t port, uint32_t pin, uint32_t level) {
+    if (port == 0 || pin >= ZU_GPIO_PINS_PER_PORT) {
+        return;
+    }
+    RegWrite(port + (level != 0 ? ZU_GPIO_OUT_SET : ZU_GPIO_OUT_CLR), 1u << pin);
 }

@@ -61,3 +61,9 @@
 #ifndef ZU_VB_REGION_END
 #define ZU_VB_REGION_END 0
 #endif
+
+// First address of that region (0: the block's). When set, the slot set-up checks the window base
+// against it in every form, not only the window end.
+#ifndef ZU_VB_REGION_START
+#define ZU_VB_REGION_START 0
+#endif

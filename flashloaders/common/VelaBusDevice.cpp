@@ -63,10 +63,12 @@ bool WindowFits(uint32_t slotBase, const ZuVelaBusDeviceConfig& config, const Fo
     if (form.fixedBounds) {
         return config.windowBase >= kFormBLowestBase && end <= kFormBHighestEnd;
     }
-    const uint32_t regionStart = ZU_SMIF_GetXIP_Address(slotBase);
+    const uint32_t blockRegion = ZU_SMIF_GetXIP_Address(slotBase);
     const uint32_t regionEnd =
-        ZU_VB_REGION_END != 0 ? ZU_VB_REGION_END : regionStart + ~ZU_SMIF_GetXIP_Mask(slotBase);
-    if (form.checkBase && config.windowBase < regionStart) {
+        ZU_VB_REGION_END != 0 ? ZU_VB_REGION_END : blockRegion + ~ZU_SMIF_GetXIP_Mask(slotBase);
+    // A board that names its region's start has the whole window checked, whatever the form.
+    const uint32_t regionStart = ZU_VB_REGION_START != 0 ? ZU_VB_REGION_START : blockRegion;
+    if ((form.checkBase || ZU_VB_REGION_START != 0) && config.windowBase < regionStart) {
         return false;
     }
     return end <= regionEnd;
