@@ -99,9 +99,10 @@ TEST(BringUpFault, ARetuneOnTheCoresPathLeavesRootZeroParked) {
 TEST(ControlGroupRoutine, MissingOrFailingRoutineFailsTheStep) {
     ClockBoard missing(boardsim::FiveLargePllVariant());
     EXPECT_EQ(missing.BringUp(VelaramPowerSeq, false), 721u);
+    // A failing routine's own code comes back as it is.
     ClockBoard failing(boardsim::FiveLargePllVariant());
-    failing.SetImageWord("groupRoutineResult", 1);
-    EXPECT_EQ(failing.BringUp(VelaramPowerSeq), 721u);
+    failing.SetImageWord("groupRoutineResult", 0xB7);
+    EXPECT_EQ(failing.BringUp(VelaramPowerSeq), 0xB7u);
     EXPECT_EQ(failing.ImageWord("groupRoutineCalls"), 1u);
     // Roots from 4 on are never reached.
     EXPECT_EQ(failing.clocks().Register(RootSelect + 4 * 4), 0u);
