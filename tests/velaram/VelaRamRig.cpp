@@ -8,20 +8,16 @@
 
 namespace velaramtest {
 
-namespace {
-
-boardsim::BoardOptions OptionsFor(const std::string& image, boardsim::ClockFaults faults) {
+boardsim::BoardOptions BoardOptionsFor(const std::string& image, boardsim::ClockFaults faults) {
     boardsim::BoardOptions options;
     options.clocks.variant = boardsim::ClockVariantForImage(image);
     options.clocks.faults = std::move(faults);
     return options;
 }
 
-}  // namespace
-
 const std::vector<ImageFacts>& Images() {
     // Slot values: latency code 0 (initialisers, plain image): 4 dummy clocks; code 1: 5; code
-    // 15: 3. SMIF_CONTROL with the enable bit the set-up sets.
+    // 2: 6; code 15: 3. SMIF_CONTROL with the enable bit the set-up sets.
     static const std::vector<ImageFacts> images = {
         {"velaram-smif1-init", 1, 0x80000000, 0x80000000, 0xFF0C, true, 0xC3E88001, 0x40070080,
          0x80000003, 0x40070000, 0x80020003, 0x80006131, 10, 0, false},
@@ -35,6 +31,8 @@ const std::vector<ImageFacts>& Images() {
          0x80000002, 0x40070020, 0x80020002, 0x80706131, 5, 66000000, true},
         {"velaram-smif0-64mhz-plain-init", 0, 0, 0x64000000, 0xFF0C, true, 0xC3E88001, 0x40070080,
          0x80000003, 0x40070000, 0x80020003, 0x80006131, 6, 64000000, true},
+        {"velaram-powerseq-init", 1, 0, 0xC0000000, 0x8F2F, false, 0x8000A001, 0x400700A0,
+         0x80000005, 0x40070020, 0x80020005, 0x81F00301, 9, 400000000, true},
     };
     return images;
 }
@@ -51,7 +49,15 @@ const ImageFacts& Facts(const std::string& name) {
 
 VelaRamRig::VelaRamRig(const std::string& image, boardsim::VelaRamOptions ram, uint32_t loadOffset,
                        boardsim::ClockFaults clockFaults)
-    : ImageBoard(image, loadOffset, 100000000, OptionsFor(image, std::move(clockFaults))),
+    : VelaRamRig(image, ram, loadOffset, BoardOptionsFor(image, std::move(clockFaults))) {}
+
+VelaRamRig::VelaRamRig(const std::string& image, boardsim::VelaRamOptions ram,
+                       boardsim::BoardOptions options)
+    : VelaRamRig(image, ram, 0, std::move(options)) {}
+
+VelaRamRig::VelaRamRig(const std::string& image, boardsim::VelaRamOptions ram, uint32_t loadOffset,
+                       boardsim::BoardOptions options)
+    : ImageBoard(image, loadOffset, 100000000, std::move(options)),
       facts_(Facts(image)),
       ram_(std::make_shared<boardsim::VelaRam>(ram)) {
     const boardsim::BoardProfile* profile = boardsim::ProfileForImage(image, nullptr);

@@ -28,10 +28,18 @@ struct ImageFacts {
 const std::vector<ImageFacts>& Images();
 const ImageFacts& Facts(const std::string& name);
 
+// The board an image was built for: its clock variant and the given clock faults.
+boardsim::BoardOptions BoardOptionsFor(const std::string& image,
+                                       boardsim::ClockFaults clockFaults = {});
+
 class VelaRamRig : public boardtest::ImageBoard {
   public:
     explicit VelaRamRig(const std::string& image, boardsim::VelaRamOptions ram = {},
                         uint32_t loadOffset = 0, boardsim::ClockFaults clockFaults = {});
+    VelaRamRig(const std::string& image, boardsim::VelaRamOptions ram,
+               boardsim::BoardOptions options);
+    VelaRamRig(const std::string& image, boardsim::VelaRamOptions ram, uint32_t loadOffset,
+               boardsim::BoardOptions options);
 
     boardsim::VelaRam& Ram() { return *ram_; }
     boardsim::SmifBlock& Smif() { return board().Smif(facts_.block); }
