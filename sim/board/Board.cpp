@@ -132,9 +132,10 @@ struct Board::Hooks {
 Board::Board(BoardOptions boardOptions)
     : options(std::move(boardOptions)),
       hooks(std::make_unique<Hooks>()),
-      models(*this, options.clocks),
+      models(*this, options.clocks, options.busMaster, *this, options.bootRom),
       wiring{&TarnelSmif0Board(), &TarnelSmif1Board()} {
     ClaimRegions(bus, models);
+    models.gpio.OnDrive([this] { WatchResetPins(); });
     for (unsigned block = 0; block < 2; ++block) {
         models.Smif(block).SetEnvironment(this);
     }
@@ -438,6 +439,34 @@ void Board::AttachMemory(unsigned block, unsigned slot, std::shared_ptr<SerialMe
 
 void Board::SetSmifWiring(unsigned block, const SmifWiring& pins) {
     wiring[block & 1] = &pins;
+    resetHeld[block & 1] = ResetHeld(block & 1);
+}
+
+bool Board::ResetHeld(unsigned block) const {
+    const std::optional<PinRef>& pin = wiring[block & 1]->reset;
+    constexpr unsigned HighImpedance = 0;
+    return pin && !models.gpio.OutputLevel(pin->port, pin->pin) &&
+           (models.gpio.DriveMode(pin->port, pin->pin) & 7) != HighImpedance;
+}
+
+// The memories start over when their reset input is let go.
+void Board::WatchResetPins() {
+    for (unsigned block = 0; block < 2; ++block) {
+        const bool held = ResetHeld(block);
+        if (resetHeld[block] && !held) {
+            for (unsigned slot = 0; slot < 2; ++slot) {
+                if (SerialMemory* memory = models.Smif(block).Memory(slot)) {
+                    memory->ResetReleased();
+                }
+            }
+        }
+        resetHeld[block] = held;
+    }
+}
+
+boardsim::BootRom& Board::BootRom() {
+    models.bootRom.Serve();
+    return models.bootRom;
 }
 
 uint64_t Board::NanosecondsNow() const {
@@ -483,6 +512,10 @@ SmifSignals Board::Signals(unsigned block) const {
     if (!missing.empty()) {
         signals.missing =
             "pins not routed to the block on the " + std::string(pins.name) + ": " + missing;
+    }
+    if (ResetHeld(block)) {
+        signals.inReset =
+            "the memories are held in reset (" + PinText(*pins.reset) + " driven low)";
     }
     return signals;
 }

@@ -29,6 +29,9 @@ struct BoardOptions {
     ClockOptions clocks;
     // Core clock of the emulated time base (what the images' fixed clock set-up assumes).
     uint32_t coreHz = 24000000;
+    // The core's bus master number (0..15): 1 an application core; 0 and 14 are other masters.
+    unsigned busMaster = 1;
+    BootRomOptions bootRom;
 };
 
 struct CallResult {
@@ -49,7 +52,10 @@ struct CallResult {
     bool Completed() const { return outcome == Outcome::Returned; }
 };
 
-class Board : public InstructionClock, public TimeSource, public SmifEnvironment {
+class Board : public InstructionClock,
+              public TimeSource,
+              public SmifEnvironment,
+              public RamPort {
   public:
     // Where a return to the host lands: no model claims it on any board.
     static constexpr uint32_t StopAddress = 0x3FFFF000;
@@ -79,9 +85,10 @@ class Board : public InstructionClock, public TimeSource, public SmifEnvironment
     // Core registers 0..15 (13 SP, 14 LR, 15 PC).
     uint32_t CoreRegister(unsigned number) const;
 
-    // RAM as the host sees it (error text when outside RAM).
-    std::string WriteRam(uint32_t address, const std::vector<uint8_t>& bytes);
-    std::string ReadRam(uint32_t address, uint32_t size, std::vector<uint8_t>& out) const;
+    // RAM as the host sees it (error text when outside RAM). Safe while the core runs (the
+    // boot ROM writes its answers from inside a register access).
+    std::string WriteRam(uint32_t address, const std::vector<uint8_t>& bytes) override;
+    std::string ReadRam(uint32_t address, uint32_t size, std::vector<uint8_t>& out) const override;
     uint32_t RamBase() const { return options.ramBase; }
     uint32_t RamEnd() const { return options.ramBase + options.ramSize; }
     uint32_t StackBase() const { return RamEnd() - options.stackSize; }
@@ -115,7 +122,11 @@ class Board : public InstructionClock, public TimeSource, public SmifEnvironment
     SysTick& Tick() { return models.systick; }
     Clocks& Clock() { return models.clocks; }
     Nvic& InterruptController() { return models.nvic; }
+    IpcChannels& Ipc() { return models.ipc; }
+    // The boot ROM, with every answer due by now worked out.
+    boardsim::BootRom& BootRom();
     Bus& MemoryMap() { return bus; }
+    uint32_t CoreHz() const { return options.coreHz; }
 
     uint64_t InstructionsNow() const override { return executed; }
     uint64_t NanosecondsNow() const override;
@@ -130,6 +141,10 @@ class Board : public InstructionClock, public TimeSource, public SmifEnvironment
     void MapRegions();
     void StopRun(const std::string& error);
     bool InRam(uint32_t address, uint32_t size) const;
+    // The memories of a block whose wiring has a reset pin are held in reset while the pin is
+    // driven low (output 0, drive mode other than high impedance).
+    bool ResetHeld(unsigned block) const;
+    void WatchResetPins();
     void PaintStack();
     uint32_t MeasureStack() const;
     CallResult Run(uint32_t startPc, uint64_t budget);
@@ -140,6 +155,7 @@ class Board : public InstructionClock, public TimeSource, public SmifEnvironment
     Bus bus;
     BoardModels models;
     const SmifWiring* wiring[2];
+    bool resetHeld[2] = {false, false};
 
     std::vector<ElfSymbol> symbols;
     uint32_t loadAddress = 0;

@@ -105,6 +105,14 @@ const BoardProfile Profiles[] = {
      "velaram",
      {true, false},
      {&VelaRamSmif0PlainBoard(), nullptr}},
+    // Its 50 ms reset pulse is counted in core clocks of the 80 MHz core it brings up.
+    {"velaram-powerseq-init",
+     "velaram",
+     {false, true},
+     {nullptr, &VelaRamPowerSeqBoard()},
+     false,
+     0,
+     80000000},
 };
 
 // An image of a known family under another file name, recognised by its descriptor: its

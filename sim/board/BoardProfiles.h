@@ -35,6 +35,8 @@ struct BoardProfile {
     // transaction at a gap in the queue, as an interface clocked far faster than the core does.
     bool burstTransactions = false;
     uint32_t initAddress = 0;  // what init without ADR passes; 0: the descriptor's DevAdr
+    // The core clock the image brings its board to (the emulated time base); 0: the default.
+    uint32_t coreHz = 0;
 };
 
 // The board of a known image; null when neither its name nor its descriptor is known.

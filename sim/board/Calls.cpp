@@ -28,6 +28,10 @@ const std::vector<CallKind> Kinds = {
      0, &Session::Load},
     {"clocks", "clocks", "the core and every clock root as the clock model computes them", 0, 0, 0,
      &Session::ClockReport},
+    {"drives", "drives", "every GPIO drive so far, with its time at the board's core clock", 0, 0,
+     0, &Session::DriveReport},
+    {"syscalls", "syscalls", "every boot-ROM system call so far: channel, request, answer, when",
+     0, 0, 0, &Session::SystemCallReport},
 };
 
 std::string Hex(uint32_t value) {
@@ -326,6 +330,68 @@ bool Session::ClockReport(const CallFields&) {
     return true;
 }
 
+std::string Session::Milliseconds(uint64_t instructions) const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms",
+                  static_cast<double>(instructions) * 1000.0 / board.CoreHz());
+    return text;
+}
+
+namespace {
+
+// "P1.2 P1.3" for the pins of a set or clear mask.
+std::string PinsText(unsigned port, uint32_t mask) {
+    std::string text;
+    for (unsigned pin = 0; pin < 32; ++pin) {
+        if ((mask >> pin) & 1) {
+            text += (text.empty() ? "" : " ") + PinText({static_cast<uint8_t>(port),
+                                                        static_cast<uint8_t>(pin)});
+        }
+    }
+    return text.empty() ? "P" + std::to_string(port) + " (no pin)" : text;
+}
+
+}  // namespace
+
+bool Session::DriveReport(const CallFields&) {
+    const std::vector<PinDriveRecord>& drives = board.Gpio().Drives();
+    std::printf("drives: %zu\n", drives.size());
+    for (const PinDriveRecord& drive : drives) {
+        const std::string port = "P" + std::to_string(drive.port);
+        std::string what;
+        switch (drive.offset) {
+            case gpio::OutSet:
+                what = PinsText(drive.port, drive.value) + " set";
+                break;
+            case gpio::OutClear:
+                what = PinsText(drive.port, drive.value) + " clear";
+                break;
+            case gpio::Out:
+                what = port + " out = " + Hex(drive.value);
+                break;
+            default:
+                what = port + " drive modes = " + Hex(drive.value);
+                break;
+        }
+        std::printf("  %s at %s\n", what.c_str(), Milliseconds(drive.instructions).c_str());
+    }
+    return true;
+}
+
+bool Session::SystemCallReport(const CallFields&) {
+    const std::vector<SystemCallRecord>& calls = board.BootRom().Calls();
+    std::printf("syscalls: %zu\n", calls.size());
+    for (const SystemCallRecord& c : calls) {
+        const std::string answer = c.answered ? "answer " + Hex(c.answer) + " at " +
+                                                    Milliseconds(c.answeredAt)
+                                              : "no answer";
+        std::printf("  channel %u, master %u: request %s at %s, %s\n", c.channel, c.master,
+                    Hex(c.request[0]).c_str(), Milliseconds(c.notifiedAt).c_str(),
+                    answer.c_str());
+    }
+    return true;
+}
+
 void Session::PrintDiagnostics(const std::vector<std::shared_ptr<SerialMemory>>& memories) {
     for (unsigned block = 0; block < 2; ++block) {
         for (const std::string& text : board.Smif(block).Diagnostics()) {
@@ -341,6 +407,14 @@ void Session::PrintDiagnostics(const std::vector<std::shared_ptr<SerialMemory>>&
             std::printf("  note: SMIF%zu slot %zu: %s\n", i / 2, i % 2, text.c_str());
         }
         memories[i]->ClearDiagnostics();
+    }
+    const std::vector<std::string>& ipcNotes = board.Ipc().Diagnostics();
+    for (; ipcNotesShown < ipcNotes.size(); ++ipcNotesShown) {
+        std::printf("  note: IPC: %s\n", ipcNotes[ipcNotesShown].c_str());
+    }
+    const std::vector<std::string>& romNotes = board.BootRom().Diagnostics();
+    for (; romNotesShown < romNotes.size(); ++romNotesShown) {
+        std::printf("  note: boot ROM: %s\n", romNotes[romNotesShown].c_str());
     }
 }
 

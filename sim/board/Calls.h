@@ -52,11 +52,14 @@ class Session {
     bool Verify(const CallFields& fields);
     bool Dump(const CallFields& fields);
     bool ClockReport(const CallFields& fields);
+    bool DriveReport(const CallFields& fields);
+    bool SystemCallReport(const CallFields& fields);
 
   private:
     bool Report(const std::string& label, const CallResult& result);
     bool Malformed();
     uint32_t BufferAddress() const;
+    std::string Milliseconds(uint64_t instructions) const;
 
     Board& board;
     const ElfImage& image;
@@ -68,6 +71,9 @@ class Session {
     std::string call;
     uint32_t nextFunction = 0;
     uint32_t lastFunction = 0;
+    // Notes of the IPC channels and the boot ROM already printed.
+    size_t ipcNotesShown = 0;
+    size_t romNotesShown = 0;
 };
 
 }  // namespace boardsim

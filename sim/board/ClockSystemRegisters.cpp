@@ -1,5 +1,6 @@
-// The registers around the clock tree: CPU-subsystem control words and core dividers, the flash
-// controller word, the control group and the 0x40B00000 block with its ready status.
+// The registers around the clock tree: the CPU-subsystem identity, control words and core
+// dividers, the flash controller word, the control group and the 0x40B00000 block with its ready
+// status.
 #include <cstdio>
 
 #include "sim/board/Clocks.h"
@@ -29,6 +30,8 @@ void Clocks::DefineCpuSubsystem() {
         registers.Define(CpuControlWords[i],
                          "CPU-subsystem control word " + Hex(CpuControlWords[i]));
     }
+    registers.Define(CpuIdentity, "CPU-subsystem identity", busMaster << 8,
+                     RegisterFile::ReadOnly);
     registers.Define(CpuWord0008, "CPU-subsystem word 0x40200008");
     registers.Define(CpuWord0408, "CPU-subsystem word 0x40200408");
     registers.Define(CoreDivider, "core clock divider");

@@ -48,6 +48,13 @@ ClockVariant FiveLargePllVariant() {
     return Variant("five-large", 5, 3, 16, 16, true, 0x402610C0);
 }
 
+ClockVariant FiveLargePllHighWindowVariant() {
+    ClockVariant variant = FiveLargePllVariant();
+    variant.name = "five-large-high";
+    variant.smif1HighWindow = 0xC0000000;
+    return variant;
+}
+
 ClockVariant TwoLargePllVariant() {
     return Variant("two-large", 2, 2, 8, 8, true, 0x40261028);
 }
@@ -59,7 +66,8 @@ ClockVariant OneLargePllVariant() {
 }
 
 std::optional<ClockVariant> ClockVariantNamed(const std::string& name) {
-    for (ClockVariant v : {FiveLargePllVariant(), TwoLargePllVariant(), OneLargePllVariant()}) {
+    for (ClockVariant v : {FiveLargePllVariant(), FiveLargePllHighWindowVariant(),
+                           TwoLargePllVariant(), OneLargePllVariant()}) {
         if (v.name == name) {
             return v;
         }
@@ -74,6 +82,9 @@ ClockVariant ClockVariantForImage(const std::string& imagePath) {
     }
     if (name == "velaram-smif0-66mhz-init") {
         return OneLargePllVariant();
+    }
+    if (name == "velaram-powerseq-init") {
+        return FiveLargePllHighWindowVariant();
     }
     return FiveLargePllVariant();
 }

@@ -31,16 +31,20 @@ struct ClockVariant {
     uint32_t controlGroup = 0;
     // A second region of SMIF0's memory window, from this base up to 0x1FFFFFFF (0: none).
     uint32_t smif0LowWindow = 0;
+    // A second region of SMIF1's memory window, from this base up to 0xDFFFFFFF (0: none).
+    uint32_t smif1HighWindow = 0;
 };
 
 // Paths 1..5 large PLLs 0..4, paths 6..8 small PLLs 0..2; control group at 0x402610C0.
 ClockVariant FiveLargePllVariant();
+// The same with SMIF1's memory window also at 0xC0000000..0xDFFFFFFF.
+ClockVariant FiveLargePllHighWindowVariant();
 // Paths 1, 2 large PLLs 0, 1, paths 3, 4 small PLLs 0, 1; control group at 0x40261028.
 ClockVariant TwoLargePllVariant();
 // Path 1 large PLL 0, paths 2, 3 small PLLs 0, 1; no control group, no fourth control word.
 ClockVariant OneLargePllVariant();
 
-// "five-large", "two-large" or "one-large".
+// "five-large", "five-large-high", "two-large" or "one-large".
 std::optional<ClockVariant> ClockVariantNamed(const std::string& name);
 // The variant of the board an image was built for, from the image's file name (the
 // five-large-PLL variant for any image not known to need another).

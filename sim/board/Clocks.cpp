@@ -19,9 +19,11 @@ std::string Index(const char* what, unsigned index) {
 
 }  // namespace
 
-Clocks::Clocks(const InstructionClock& instructionClock, ClockOptions clockOptions)
+Clocks::Clocks(const InstructionClock& instructionClock, ClockOptions clockOptions,
+               unsigned master)
     : clock(instructionClock),
       options(std::move(clockOptions)),
+      busMaster(master & 0xF),
       largePlls(options.variant.largePlls),
       smallPlls(options.variant.smallPlls) {
     DefineOscillators();

@@ -37,7 +37,8 @@ constexpr uint32_t SmallPllStatus = 0x40261640;  // + 4 x index
 constexpr uint32_t LargePll = 0x40261900;        // + 0x10 x index, words 0..3 (3 = status)
 constexpr uint32_t WatchCrystalControl = 0x40270000;
 constexpr uint32_t WatchCrystalStatus = 0x40270010;
-// CPU subsystem.
+// CPU subsystem. The identity register holds the reading core's bus master in bits 11:8.
+constexpr uint32_t CpuIdentity = 0x40200000;
 constexpr uint32_t CpuControlWords[4] = {0x402013C4, 0x40201300, 0x40201380, 0x402013A0};
 constexpr uint32_t CpuWord0008 = 0x40200008;
 constexpr uint32_t CpuWord0408 = 0x40200408;
@@ -97,7 +98,9 @@ struct ClockOptions {
 
 class Clocks : public Peripheral {
   public:
-    explicit Clocks(const InstructionClock& clock, ClockOptions options = {});
+    // `busMaster`: the core's bus master number, as its identity register reports it.
+    explicit Clocks(const InstructionClock& clock, ClockOptions options = {},
+                    unsigned busMaster = 1);
     std::string Name() const override { return "clocks"; }
     bool Read(BusAccess& access) override;
     bool Write(BusAccess& access) override;
@@ -143,6 +146,7 @@ class Clocks : public Peripheral {
 
     const InstructionClock& clock;
     ClockOptions options;
+    unsigned busMaster;
     RegisterFile registers;
     SettleTimer crystal, watchCrystal, group, step40B00000, fll;
     std::vector<SettleTimer> largePlls, smallPlls;

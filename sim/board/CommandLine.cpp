@@ -24,6 +24,7 @@ struct Settings {
     uint32_t memorySize = 0;             // 0: the kind's own
     FaultSettings faults;
     bool clockVariantGiven = false;  // else the clock variant of the image's board
+    unsigned busMaster = BoardOptions().busMaster;
     bool diagnostics = false;        // print what the memories and interfaces ignored, per call
     std::vector<std::string> calls;
 };
@@ -35,8 +36,9 @@ void PrintUsage() {
     }
     std::fprintf(stderr,
                  "usage: boardsim IMAGE.elf [--load ADDR] [--budget N] [--memory %s]\n"
-                 "                [--memory-size N] [--clocks five-large|two-large|one-large]\n"
-                 "                [--fault NAME]... [--diagnostics] CALL...\n"
+                 "                [--memory-size N]\n"
+                 "                [--clocks five-large|five-large-high|two-large|one-large]\n"
+                 "                [--bus-master N] [--fault NAME]... [--diagnostics] CALL...\n"
                  "Without --memory: the memories of the board the image was built for.\n"
                  "calls:\n",
                  kinds.c_str());
@@ -90,10 +92,15 @@ std::string ParseArguments(const std::vector<std::string>& arguments, Settings& 
             const std::optional<ClockVariant> variant =
                 ClockVariantNamed(more ? arguments[++i] : "");
             if (!variant) {
-                return "--clocks needs five-large, two-large or one-large";
+                return "--clocks needs five-large, five-large-high, two-large or one-large";
             }
             settings.faults.clocks.variant = *variant;
             settings.clockVariantGiven = true;
+        } else if (arg == "--bus-master") {
+            if (!more || !Number(arguments[++i], number) || number > 15) {
+                return "--bus-master needs a number from 0 to 15";
+            }
+            settings.busMaster = number;
         } else if (arg == "--diagnostics") {
             settings.diagnostics = true;
         } else if (arg == "--fault") {
@@ -196,10 +203,15 @@ int RunCommandLine(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "boardsim: %s\n", error.c_str());
         return 1;
     }
+    const BoardProfile* profile = ProfileOf(settings, image);
     BoardOptions options;
     options.clocks = settings.faults.clocks;
+    options.bootRom = settings.faults.bootRom;
+    options.busMaster = settings.busMaster;
+    if (profile && profile->coreHz != 0) {
+        options.coreHz = profile->coreHz;
+    }
     Board board(options);
-    const BoardProfile* profile = ProfileOf(settings, image);
     const std::vector<std::shared_ptr<SerialMemory>> memories =
         AttachMemories(settings, board, profile);
     error = board.Load(image, settings.loadAddress);

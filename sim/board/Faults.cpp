@@ -43,6 +43,16 @@ const std::vector<FaultKind> Kinds = {
          f.smif.busyAfterModeChanges = n;
          return n != 0;
      }},
+    {"syscall-channel-busy", nullptr,
+     "another master holds every system-call channel for ever: acquire never succeeds",
+     [](F& f, uint32_t) { return f.bootRom.channelBusy = true; }},
+    {"syscall-no-answer", nullptr, "the boot ROM takes system calls but never answers them",
+     [](F& f, uint32_t) { return f.bootRom.noAnswer = true; }},
+    {"syscall-error", nullptr, "the boot ROM answers every system call 0xF0000002, doing nothing",
+     [](F& f, uint32_t) { return f.bootRom.errorAnswer = true; }},
+    {"syscall-group-drops", nullptr,
+     "the boot ROM's re-check (0x16) finds the control group dropped (enable bit cleared)",
+     [](F& f, uint32_t) { return f.bootRom.groupDrops = true; }},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/board/BootRom.h"
 #include "sim/board/Clocks.h"
 #include "sim/board/SerialNor.h"
 #include "sim/board/SmifBlock.h"
@@ -18,6 +19,7 @@ struct FaultSettings {
     bool configIgnored = false;  // Tarnel memories and VelaRAMs keep their registers
     SmifOptions smif;
     ClockOptions clocks;
+    BootRomOptions bootRom;
 };
 
 struct FaultKind {

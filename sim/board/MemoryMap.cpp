@@ -34,6 +34,9 @@ Peripheral& ClockRegisters(BoardModels& m) {
 Peripheral& InterruptController(BoardModels& m) {
     return m.nvic;
 }
+Peripheral& Channels(BoardModels& m) {
+    return m.ipc;
+}
 
 const MapRegion Table[] = {
     {"watchdog", wdt::Base, Page, Wdt},
@@ -45,17 +48,26 @@ const MapRegion Table[] = {
     {"SMIF1 memory window", smif::Smif1Window, smif::WindowSize, Smif1},
     {"SysTick", systick::Base, 0x10, Tick},
     {"interrupt controller", nvic::Base, nvic::Size, InterruptController},
+    {"IPC channels", ipc::Base, ipc::Channels* ipc::ChannelStride, Channels},
 };
 
 }  // namespace
 
-BoardModels::BoardModels(const InstructionClock& instructions, ClockOptions clockOptions)
+BoardModels::BoardModels(const InstructionClock& instructions, ClockOptions clockOptions,
+                         unsigned busMaster, RamPort& ram, BootRomOptions bootRomOptions)
     : smif0(0, smif::Smif0Base, smif::Smif0Window),
       smif1(1, smif::Smif1Base, smif::Smif1Window),
+      gpio(instructions),
       systick(instructions),
-      clocks(instructions, std::move(clockOptions)) {
+      clocks(instructions, std::move(clockOptions), busMaster),
+      ipc(busMaster),
+      bootRom(instructions, ipc, clocks, ram, bootRomOptions) {
+    ipc.SetBootRom(&bootRom);
     if (const uint32_t low = clocks.Options().variant.smif0LowWindow; low != 0) {
         smif0.AddWindow(low, smif::LowWindowEnd - low + 1);
+    }
+    if (const uint32_t high = clocks.Options().variant.smif1HighWindow; high != 0) {
+        smif1.AddWindow(high, smif::HighWindowEnd - high + 1);
     }
 }
 
@@ -68,6 +80,11 @@ std::vector<MapRegion> MemoryMapRegions(const BoardModels& models) {
     if (const uint32_t low = models.clocks.Options().variant.smif0LowWindow; low != 0) {
         regions.push_back(
             {"SMIF0 memory window (low region)", low, smif::LowWindowEnd - low + 1, Smif0});
+    }
+    // The board whose SMIF1 region also lies at 0xC0000000.
+    if (const uint32_t high = models.clocks.Options().variant.smif1HighWindow; high != 0) {
+        regions.push_back(
+            {"SMIF1 memory window (high region)", high, smif::HighWindowEnd - high + 1, Smif1});
     }
     return regions;
 }

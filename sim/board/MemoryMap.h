@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/board/BootRom.h"
 #include "sim/board/Bus.h"
 #include "sim/board/Clocks.h"
+#include "sim/board/Ipc.h"
 #include "sim/board/Nvic.h"
 #include "sim/board/Pins.h"
 #include "sim/board/SmifBlock.h"
@@ -16,7 +18,9 @@
 namespace boardsim {
 
 struct BoardModels {
-    BoardModels(const InstructionClock& instructions, ClockOptions clockOptions);
+    // `busMaster`: the core's bus master number; `ram`: where the boot ROM finds its requests.
+    BoardModels(const InstructionClock& instructions, ClockOptions clockOptions,
+                unsigned busMaster, RamPort& ram, BootRomOptions bootRomOptions);
     SmifBlock& Smif(unsigned block) { return block == 0 ? smif0 : smif1; }
 
     SmifBlock smif0;
@@ -27,6 +31,8 @@ struct BoardModels {
     SysTick systick;
     Clocks clocks;
     Nvic nvic;
+    IpcChannels ipc;
+    BootRom bootRom;
 };
 
 struct MapRegion {

@@ -1,19 +1,25 @@
 #include "sim/board/Pins.h"
 
+#include "sim/board/LogTrim.h"
+
 namespace boardsim {
 
 using namespace gpio;
 
-GpioPorts::GpioPorts() : setClearLog(PortCount) {
+GpioPorts::GpioPorts(const InstructionClock& instructionClock)
+    : clock(instructionClock), setClearLog(PortCount) {
     for (unsigned port = 0; port < PortCount; ++port) {
         uint32_t at = PortAddress(port);
         std::string prefix = "port " + std::to_string(port) + " ";
-        registers.Define(at + Out, prefix + "OUT");
+        for (uint32_t offset : {Out, Drive}) {
+            registers.Define(at + offset, prefix + (offset == Out ? "OUT" : "CFG")).onWrite =
+                [this, port, offset](uint32_t, uint32_t value) { Record(port, offset, value); };
+        }
         registers.Define(at + IntrMask, prefix + "INTR_MASK");
         registers.Define(at + IntrEdge, prefix + "INTR_CFG");
-        registers.Define(at + Drive, prefix + "CFG");
         registers.Define(at + InputConfig, prefix + "CFG_IN");
         registers.Define(at + OutputConfig, prefix + "CFG_OUT");
+        registers.Define(at + Port60, prefix + "register 0x60");
         // Set and clear registers act on OUT and read as OUT; their own store stays zero.
         for (uint32_t offset : {OutClear, OutSet}) {
             auto& reg =
@@ -24,6 +30,7 @@ GpioPorts::GpioPorts() : setClearLog(PortCount) {
                 registers.Poke(at + Out, offset == OutSet ? out | written : out & ~written);
                 registers.Poke(at + offset, 0);
                 setClearLog[port].push_back(written);
+                Record(port, offset, written);
             };
         }
         // Pending pin interrupts: written ones clear.
@@ -33,6 +40,14 @@ GpioPorts::GpioPorts() : setClearLog(PortCount) {
             pending[port] &= ~written;
             registers.Poke(at + IntrStatus, 0);
         };
+    }
+}
+
+void GpioPorts::Record(unsigned port, uint32_t offset, uint32_t value) {
+    TrimLog(drives);
+    drives.push_back({port, offset, value, clock.InstructionsNow()});
+    if (driveObserver) {
+        driveObserver();
     }
 }
 

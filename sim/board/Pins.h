@@ -1,8 +1,10 @@
 // GPIO ports (output set/clear, drive modes, input and output configuration, pin interrupts)
-// and the pin routing block (HSIOM), one routing byte per pin.
+// and the pin routing block (HSIOM), one routing byte per pin. Every write that drives pins (the
+// output, clear-output, set-output and drive-mode registers) is recorded with its emulated time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ constexpr uint32_t IntrEdge = 0x40;
 constexpr uint32_t Drive = 0x44;
 constexpr uint32_t InputConfig = 0x48;
 constexpr uint32_t OutputConfig = 0x4C;
+constexpr uint32_t Port60 = 0x60;  // a 3-bit field per pin; plain storage here
 constexpr uint32_t HsiomBase = 0x40300000;
 constexpr uint32_t HsiomStride = 0x10;
 inline uint32_t PortAddress(unsigned port) {
@@ -31,9 +34,18 @@ inline uint32_t PortAddress(unsigned port) {
 }
 }  // namespace gpio
 
+// One write to a port's OUT, OUT_CLR, OUT_SET or drive-mode register: the value written and
+// the instructions executed until then.
+struct PinDriveRecord {
+    unsigned port;
+    uint32_t offset;
+    uint32_t value;
+    uint64_t instructions;
+};
+
 class GpioPorts : public Peripheral {
   public:
-    GpioPorts();
+    explicit GpioPorts(const InstructionClock& clock);
     std::string Name() const override { return "GPIO"; }
     bool Read(BusAccess& access) override;
     bool Write(BusAccess& access) override;
@@ -47,9 +59,18 @@ class GpioPorts : public Peripheral {
     const std::vector<uint32_t>& SetClearWrites(unsigned port) const {
         return setClearLog[port % gpio::PortCount];
     }
+    // Every drive, in order (the latest 65536 at least).
+    const std::vector<PinDriveRecord>& Drives() const { return drives; }
+    // Called after each drive, once the registers hold the new levels and modes.
+    void OnDrive(std::function<void()> observer) { driveObserver = std::move(observer); }
 
   private:
+    void Record(unsigned port, uint32_t offset, uint32_t value);
+
+    const InstructionClock& clock;
     RegisterFile registers;
+    std::vector<PinDriveRecord> drives;
+    std::function<void()> driveObserver;
     std::vector<std::vector<uint32_t>> setClearLog;
     uint32_t pending[gpio::PortCount] = {};
 };

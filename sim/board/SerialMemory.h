@@ -65,6 +65,9 @@ class SerialMemory {
     virtual IoDrive Clock(const IoClock& in) = 0;
     // Chip select inactive: the memory acts on what it received.
     virtual void Deselect() = 0;
+    // The reset input goes from active to inactive: a memory with one starts over as at
+    // power-up (its configuration registers; the array keeps its contents).
+    virtual void ResetReleased() {}
 
     void SetTime(const TimeSource* source) { time = source; }
     uint64_t NanosecondsNow() const { return time ? time->NanosecondsNow() : 0; }

@@ -111,6 +111,13 @@ void SmifBlock::DefineRegisters() {
             registers.Poke(base + (cache == 0 ? CacheACommand : CacheBCommand), 0);
         };
     }
+    // Interrupt causes: a written one clears its cause; the stored word stays zero.
+    auto& causes = registers.Define(base + IrqStatus, "INTR");
+    causes.onRead = [this] { return interruptCauses; };
+    causes.onWrite = [this](uint32_t, uint32_t written) {
+        interruptCauses &= ~written;
+        registers.Poke(base + IrqStatus, 0);
+    };
     registers.Define(base + IrqMask, "IRQ_MASK");
     DefineSlot(0);
     DefineSlot(1);

@@ -142,6 +142,9 @@ class SmifBlock : public Peripheral {
     const std::deque<uint8_t>& TxQueue() const { return txQueue; }
     const std::deque<uint8_t>& RxQueue() const { return rxQueue; }
     unsigned CacheInvalidations(unsigned cache) const { return invalidations[cache & 1]; }
+    // Sets interrupt causes (INTR bits) as an event inside the block would; the model raises
+    // none by itself.
+    void RaiseInterrupt(uint32_t causes) { interruptCauses |= causes; }
 
     // Logs since the last ClearLogs: transactions, data-queue register accesses, every register
     // write (offset, value), and what the block could not make sense of. Each keeps at least
@@ -258,6 +261,7 @@ class SmifBlock : public Peripheral {
 
     std::array<std::map<uint32_t, std::vector<uint8_t>>, 2> caches;
     std::array<unsigned, 2> invalidations{};
+    uint32_t interruptCauses = 0;
 
     std::vector<SmifTransaction> transactions;
     std::vector<QueueAccess> queueAccesses;

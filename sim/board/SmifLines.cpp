@@ -58,6 +58,15 @@ void SmifLines::Select(uint8_t slots, const SmifSignals& now) {
     if (!signals.missing.empty()) {
         diagnose(signals.missing);
     }
+    // Memories held in reset ignore their selects: no transaction reaches them.
+    if (!signals.inReset.empty()) {
+        if (!resetNoted) {
+            diagnose(signals.inReset + ": transactions ignored");
+        }
+        resetNoted = true;
+        return;
+    }
+    resetNoted = false;
     for (unsigned slot = 0; slot < 2; ++slot) {
         if (!((slotsSelected >> slot) & 1)) {
             continue;

@@ -29,6 +29,7 @@ struct SmifSignals {
     uint8_t selects = 3;       // selects that reach their pins
     uint8_t dataLines = 0xFF;  // data lines that reach their pins
     std::string missing;       // what is not connected, for diagnostics
+    std::string inReset;       // not empty: the memories are held in reset, and why
 };
 
 class SmifLines {
@@ -72,6 +73,7 @@ class SmifLines {
     unsigned clocks = 0;         // since the select
     bool undrivenNoted = false;  // once per transaction
     bool conflictNoted = false;
+    bool resetNoted = false;  // once per stretch of selects that find the memories in reset
     std::string error;
 };
 

@@ -127,7 +127,21 @@ const SmifWiring VelaRamSmif0Plain = {
     {P(7, 3), P(7, 0)},
     {P(7, 4), P(7, 5), P(8, 0), P(8, 1), P(8, 2), P(11, 0), P(11, 1), P(11, 2)}};
 
+// Its pin table routes 17.4 as well: the data strobe, not modelled.
+const SmifWiring VelaRamPowerSeq = {
+    "power-sequenced VelaRAM board on SMIF1",
+    Smif1Routing,
+    Smif1Root,
+    P(18, 1),
+    {P(19, 2), P(19, 5)},
+    {P(19, 0), P(19, 3), P(17, 1), P(17, 2), P(17, 0), P(17, 3), P(19, 1), P(19, 4)},
+    P(4, 2)};
+
 }  // namespace
+
+const SmifWiring& VelaRamPowerSeqBoard() {
+    return VelaRamPowerSeq;
+}
 
 const SmifWiring& VelaRamSmif1Board() {
     return VelaRamSmif1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace boardsim {
@@ -22,6 +23,8 @@ struct SmifWiring {
     PinRef clock;
     PinRef select[2];
     PinRef data[8];
+    // A GPIO pin wired to the memories' reset input (low: held in reset), if the board has one.
+    std::optional<PinRef> reset = std::nullopt;
 };
 
 // The register of the clock root that feeds the block (bit 31 enables it): on a board, and on
@@ -50,6 +53,8 @@ const SmifWiring& VelaRamSmif0Board();       // velaram-smif0-init, root 6
 const SmifWiring& VelaRamSmif0At64Board();   // velaram-smif0-64mhz-init, root 6
 const SmifWiring& VelaRamSmif0At66Board();   // velaram-smif0-66mhz-init, root 5
 const SmifWiring& VelaRamSmif0PlainBoard();  // velaram-smif0-64mhz-plain-init, root 6
+// The power-sequenced board: its VelaRAM on SMIF1 (root 9), its reset input on P4.2.
+const SmifWiring& VelaRamPowerSeqBoard();
 
 std::string PinText(PinRef pin);  // "P7.3"
 

@@ -10,7 +10,8 @@ constexpr uint32_t Smif1Base = 0x40430000;
 constexpr uint32_t Smif0Window = 0x60000000;
 constexpr uint32_t Smif1Window = 0x80000000;
 constexpr uint32_t WindowSize = 0x20000000;
-constexpr uint32_t LowWindowEnd = 0x1FFFFFFF;  // end of a board's second SMIF0 region
+constexpr uint32_t LowWindowEnd = 0x1FFFFFFF;   // end of a board's second SMIF0 region
+constexpr uint32_t HighWindowEnd = 0xDFFFFFFF;  // end of a board's second SMIF1 region
 constexpr uint32_t BlockSize = 0x1000;
 
 // Block registers (offsets from the block base).
@@ -37,6 +38,8 @@ constexpr uint32_t CacheAControl = 0x100;
 constexpr uint32_t CacheACommand = 0x108;
 constexpr uint32_t CacheBControl = 0x180;
 constexpr uint32_t CacheBCommand = 0x188;
+// Interrupt causes (write 1 to clear) and the mask that lets them through.
+constexpr uint32_t IrqStatus = 0x7C0;
 constexpr uint32_t IrqMask = 0x7C8;
 
 constexpr uint32_t ControlMemoryMode = 1u << 0;

@@ -46,6 +46,11 @@ void VelaRam::Load(uint32_t byteAddress, const std::vector<uint8_t>& bytes) {
     }
 }
 
+void VelaRam::ResetReleased() {
+    cr0 = options.cr0;
+    cr1 = options.cr1;
+}
+
 unsigned VelaRam::LatencyClocks() const {
     return LatencyByCode[(cr0 >> 4) & 0xF];
 }

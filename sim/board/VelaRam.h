@@ -11,7 +11,8 @@
 //
 // Array reads and writes and register reads wait the initial latency, counted from the last
 // command/address clock; register writes have none: the data word follows the command/address
-// phase at once. Power-up: CR0 0x8F1F (latency code 1, 6 clocks, fixed), CR1 0x0002.
+// phase at once. Power-up: CR0 0x8F1F (latency code 1, 6 clocks, fixed), CR1 0x0002; a release
+// of the reset input puts both back.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,7 @@ class VelaRam : public VelaBusDevice {
 
     explicit VelaRam(VelaRamOptions options = {});
     std::string Name() const override { return "VelaRAM"; }
+    void ResetReleased() override;
 
     // Host side (back door, no bus traffic): bytes as the window shows them, the word at word
     // address W holding bytes 2W (bits 7..0) and 2W + 1 (bits 15..8).
