@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
 
 #include "sim/board/Pins.h"
 #include "sim/board/SmifRegisters.h"
@@ -195,7 +197,7 @@ TEST(PowerSeqPins, PowerPinsInTableOrderThenOnePinHighBeforeTheSmif) {
         {1, Set, 1u << 3}};
     const auto drives = rig.OutputDrives();
     ASSERT_GE(drives.size(), power.size());
-    EXPECT_EQ(std::vector(drives.begin(), drives.begin() + power.size()), power);
+    EXPECT_EQ(std::vector(drives.begin(), drives.begin() + std::ssize(power)), power);
     // Drive modes and routing from the table.
     const std::tuple<unsigned, unsigned, unsigned> modes[] = {
         {1, 2, 14}, {5, 1, 14}, {5, 2, 14}, {5, 3, 14}, {6, 0, 8}, {6, 1, 8}, {7, 6, 8}, {1, 3, 14}};
