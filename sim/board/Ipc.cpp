@@ -94,11 +94,6 @@ void IpcChannels::OnNotify(unsigned channel, uint32_t value) {
     bootRom->Take(channel, lock.master);
 }
 
-bool IpcChannels::HeldBy(unsigned channel, unsigned& master) const {
-    master = locks[channel % Channels].master;
-    return locks[channel % Channels].held;
-}
-
 void IpcChannels::HoldForEver(unsigned channel, unsigned master) {
     locks[channel % Channels] = {true, true, master & 0xF};
 }

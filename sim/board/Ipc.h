@@ -49,7 +49,6 @@ class IpcChannels : public Peripheral {
     unsigned CoreMaster() const { return coreMaster; }
 
     // The boot ROM's side.
-    bool HeldBy(unsigned channel, unsigned& master) const;
     // Another master holds the channel and never lets go (the channel-busy fault).
     void HoldForEver(unsigned channel, unsigned master);
     void Free(unsigned channel);
