@@ -135,6 +135,7 @@ bool CUARTConnector::StartWorkerThreads() {
     }
     m_readerThread.SetPriority(platform::ThreadPriority::TimeCritical);
     if (!m_writerThread.Start([data] { return WriterThreadProc(data); })) {
+        WaitForThreadsToTerminate(kThreadStopLimitMs);  // no reader left behind on a failed connect
         return false;
     }
     m_writerThread.SetPriority(platform::ThreadPriority::TimeCritical);
