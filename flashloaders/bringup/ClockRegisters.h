@@ -35,6 +35,13 @@ constexpr uint32_t ZU_CLK_40B00000 = 0x40B00000;
 constexpr uint32_t ZU_CLK_40B00010 = 0x40B00010;
 constexpr uint32_t ZU_CLK_40A00000 = 0x40A00000;
 
+// Control group (base by variant): control word, status word (+4: bit 31 busy, bit 0 ready),
+// enable word (+8).
+constexpr uint32_t ZU_CLK_GROUP_STATUS = 4;
+constexpr uint32_t ZU_CLK_GROUP_ENABLE = 8;
+constexpr uint32_t ZU_CLK_GROUP_BUSY = 1u << 31;
+constexpr uint32_t ZU_CLK_GROUP_READY = 1u << 0;
+
 constexpr uint32_t ZU_CLK_ROOT_CONFIGURED = 1u << 8;
 constexpr uint32_t ZU_CLK_BYPASS = 2;  // bypass select code: the loop passes its input
 constexpr uint32_t ZU_CLK_SOURCE_MAIN_OSC = 0;

@@ -9,9 +9,6 @@ namespace {
 
 constexpr uint32_t kGroupRoot = 4;
 constexpr uint32_t kSlowestDivider = 3;
-// Group status: bit 31 busy, bit 0 ready.
-constexpr uint32_t kGroupStatusMask = ZU_BIT31 | 1u;
-constexpr uint32_t kGroupReady = 1u;
 
 bool GroupEnabled(uint32_t control) {
     return (RegRead(control) & ZU_BIT31) != 0;
@@ -36,9 +33,11 @@ void SetGroupFields(uint32_t control, bool bit0, bool enableEarly) {
 }
 
 uint32_t EnableGroup(uint32_t control) {
-    RegSetBits(control + 8, ZU_BIT31);
-    return Zu_Clock_WaitFor(control + 4, kGroupStatusMask, kGroupReady) ? 0
-                                                                        : ZU_CLK_FAIL_GROUP_READY;
+    RegSetBits(control + ZU_CLK_GROUP_ENABLE, ZU_BIT31);
+    return Zu_Clock_WaitFor(control + ZU_CLK_GROUP_STATUS, ZU_CLK_GROUP_BUSY | ZU_CLK_GROUP_READY,
+                            ZU_CLK_GROUP_READY)
+               ? 0
+               : ZU_CLK_FAIL_GROUP_READY;
 }
 
 uint32_t StartGroup(const ZuClockProfile* profile, ZuClockGroupRoutine group) {

@@ -8,26 +8,16 @@
 #include "flashloaders/bringup/SystemCall.h"
 #include "flashloaders/common/Registers.h"
 
-namespace {
-
-constexpr uint32_t kControl = 0x402610C0;
-constexpr uint32_t kStatus = kControl + 4;
-constexpr uint32_t kReady = 1u << 0;
-constexpr uint32_t kBusy = 1u << 31;
-
-bool Ready(void) {
-    return (RegRead(kStatus) & kReady) != 0;
-}
-
-}  // namespace
-
 extern "C" uint32_t Zu_PowerSeq_ControlGroup(void) {
-    if ((RegRead(kControl) & ZU_BIT31) != 0) {
-        if (!Zu_Clock_WaitFor(kStatus, kBusy | kReady, kReady)) {
+    const uint32_t control = ZuClockGroupBase(ZU_CLK_FIVE_LARGE_PLLS);
+    const uint32_t status = control + ZU_CLK_GROUP_STATUS;
+    if ((RegRead(control) & ZU_BIT31) != 0) {
+        if (!Zu_Clock_WaitFor(status, ZU_CLK_GROUP_BUSY | ZU_CLK_GROUP_READY,
+                              ZU_CLK_GROUP_READY)) {
             return ZU_CLK_FAIL_GROUP_READY;
         }
         const uint32_t result = Zu_Srom_CallApi(ZU_SROM_GROUP_CHECK);
-        if (result != 0 || Ready()) {
+        if (result != 0 || (RegRead(status) & ZU_CLK_GROUP_READY) != 0) {
             return result;
         }
     } else {

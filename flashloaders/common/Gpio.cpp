@@ -22,7 +22,7 @@ extern "C" uint32_t Zu_GPIO_Pin_Init(uint32_t port, uint32_t pin, const ZuGpioPi
         return ZU_GPIO_BAD_PARAM;
     }
     const uint32_t bit = 1u << pin;
-    RegWrite(port + (config->initialLevel != 0 ? ZU_GPIO_OUT_SET : ZU_GPIO_OUT_CLR), bit);
+    Zu_GPIO_Drive(port, pin, config->initialLevel);
     WriteRouting(port, pin, config->hsiomSelect);
     RegSetField(port + ZU_GPIO_CFG_IN, pin, 1, config->inputCfg);
     RegSetField(port + ZU_GPIO_CFG_OUT, pin, 1, config->outputCfgLow);
@@ -67,8 +67,7 @@ extern "C" void Zu_GPIO_PowerPins(const ZuPowerPin* table, uint32_t count) {
         if (entry.port == 0 || entry.pin >= ZU_GPIO_PINS_PER_PORT) {
             continue;
         }
-        RegWrite(entry.port + (entry.level != 0 ? ZU_GPIO_OUT_SET : ZU_GPIO_OUT_CLR),
-                 1u << entry.pin);
+        Zu_GPIO_Drive(entry.port, entry.pin, entry.level);
         Zu_GPIO_SetHSIOM(entry.port, entry.pin, entry.hsiom);
         RegSetField(entry.port + ZU_GPIO_CFG, entry.pin * 4u, 4, entry.drive);
     }

@@ -1,5 +1,7 @@
 #include "sim/board/BoardProfiles.h"
 
+#include "sim/board/ElfImage.h"
+
 #include "sim/board/RegisterNorFlash.h"
 #include "sim/board/SimpleSerialMemory.h"
 #include "sim/board/TarnelFlash.h"
@@ -125,16 +127,6 @@ constexpr const char* TarnelDeviceName = "Orlanto VavaZedoDAV";
 constexpr const char* OmbrDeviceName = "BrisalB1_S1_DQ_QOLDEN";
 constexpr uint32_t TarvisSectorSize = 0x80000;
 
-std::string BaseName(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::string suffix = ".elf";
-    if (name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        name.resize(name.size() - suffix.size());
-    }
-    return name;
-}
-
 }  // namespace
 
 const std::vector<MemoryKind>& MemoryKinds() {
@@ -151,7 +143,7 @@ const MemoryKind* FindMemoryKind(const std::string& name) {
 }
 
 const BoardProfile* ProfileForImage(const std::string& path, const FlashDeviceInfo* device) {
-    const std::string name = BaseName(path);
+    const std::string name = ImageName(path);
     for (const BoardProfile& profile : Profiles) {
         if (name == profile.image) {
             return &profile;

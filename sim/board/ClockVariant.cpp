@@ -1,5 +1,7 @@
 #include "sim/board/ClockVariant.h"
 
+#include "sim/board/ElfImage.h"
+
 namespace boardsim {
 
 namespace {
@@ -30,16 +32,6 @@ ClockVariant Variant(std::string name, unsigned large, unsigned small, unsigned 
     v.fourthCpuControlWord = fourthWord;
     v.controlGroup = group;
     return v;
-}
-
-std::string BaseName(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::string suffix = ".elf";
-    if (name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        name.resize(name.size() - suffix.size());
-    }
-    return name;
 }
 
 }  // namespace
@@ -76,7 +68,7 @@ std::optional<ClockVariant> ClockVariantNamed(const std::string& name) {
 }
 
 ClockVariant ClockVariantForImage(const std::string& imagePath) {
-    const std::string name = BaseName(imagePath);
+    const std::string name = ImageName(imagePath);
     if (name == "velaram-smif0-64mhz-init" || name == "velaram-smif0-64mhz-plain-init") {
         return TwoLargePllVariant();
     }

@@ -286,4 +286,14 @@ bool ElfImage::HasRelocations() const {
     return false;
 }
 
+std::string ImageName(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string suffix = ".elf";
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        name.resize(name.size() - suffix.size());
+    }
+    return name;
+}
+
 }  // namespace boardsim

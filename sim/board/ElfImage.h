@@ -74,4 +74,7 @@ class ElfImage {
     std::vector<ElfSymbol> symbols;
 };
 
+// An image's name as the boards know it: the file name without its folder and ".elf".
+std::string ImageName(const std::string& path);
+
 }  // namespace boardsim

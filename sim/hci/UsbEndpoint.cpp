@@ -14,6 +14,7 @@
 
 #include "platform/UsbDevice.h"
 #include "platform/posix/UsbStandIn.h"
+#include "sim/hci/WakeTime.h"
 #include "transport/USBDeviceName.h"
 
 namespace hcisim {
@@ -63,18 +64,6 @@ std::string ClearStaleSocket(const std::string& path) {
     }
     unlink(path.c_str());
     return "";
-}
-
-timespec TimeUntil(std::optional<CUsbEndpoint::Clock::time_point> due,
-                   CUsbEndpoint::Clock::time_point now) {
-    // With nothing scheduled, wake now and then anyway; it costs nothing.
-    auto wait = std::chrono::nanoseconds(std::chrono::seconds(1));
-    if (due) {
-        wait = std::max(std::chrono::nanoseconds(0), std::min(wait, *due - now));
-    }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
-    return timespec{static_cast<time_t>(seconds.count()),
-                    static_cast<long>((wait - seconds).count())};
 }
 
 // False once the client has closed its end: a read it abandoned must not take an event.

@@ -16,6 +16,7 @@
 #include "sim/hci/PtyEndpoint.h"
 #include "sim/hci/SimulatorOptions.h"
 #include "sim/hci/UsbServe.h"
+#include "sim/hci/WakeTime.h"
 #include "transport/HciTrace.h"
 
 namespace {
@@ -46,17 +47,6 @@ sigset_t InstallStopHandlers() {
     sigdelset(&previous, SIGTERM);
     sigdelset(&previous, SIGINT);
     return previous;
-}
-
-timespec TimeUntil(std::optional<Clock::time_point> due, Clock::time_point now) {
-    // With nothing scheduled, wake now and then anyway; it costs nothing.
-    auto wait = std::chrono::nanoseconds(std::chrono::seconds(1));
-    if (due) {
-        wait = std::max(std::chrono::nanoseconds(0), std::min(wait, *due - now));
-    }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
-    return timespec{static_cast<time_t>(seconds.count()),
-                    static_cast<long>((wait - seconds).count())};
 }
 
 // A byte on its way to the host, due when its stop bit is through.

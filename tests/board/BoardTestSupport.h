@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,14 +17,6 @@ inline std::string ImagePath(const std::string& name) {
     std::string path = BOARD_TEST_IMAGES;
     path.append("/").append(name).append(".elf");
     return path;
-}
-
-inline std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
 }
 
 inline ElfImage LoadImage(const std::string& name) {

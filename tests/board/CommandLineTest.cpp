@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "tests/board/BoardTestSupport.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/TempDir.h"
 
 namespace boardsim::test {
 namespace {
@@ -23,18 +23,15 @@ std::vector<std::string> Lines(const std::string& text) {
 class BoardCommandLine : public ::testing::Test {
   protected:
     void SetUp() override {
-        // ctest runs the tests in parallel processes: each gets its own files.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        data = ::testing::TempDir() + "/boardsim_" + name + "_data.bin";
-        dump = ::testing::TempDir() + "/boardsim_" + name + "_dump.bin";
         std::vector<uint8_t> bytes(600);
         for (size_t i = 0; i < bytes.size(); ++i) {
             bytes[i] = static_cast<uint8_t>(i * 7 + 3);
         }
-        std::ofstream(data, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        data = dir.WriteBytes("data.bin", bytes);
+        dump = dir.Path("dump.bin");
         loader = ImagePath("mini_loader");
     }
+    TempDir dir;  // each test its own files: ctest runs them in parallel processes
     std::string data, dump, loader;
 };
 
@@ -56,9 +53,9 @@ TEST_F(BoardCommandLine, ProgramsVerifiesAndDumpsThroughAnImage) {
     EXPECT_NE(lines[5].find("768 bytes written"), std::string::npos) << lines[5];
     EXPECT_EQ(lines[6].rfind("uninit: 0", 0), 0u) << lines[6];
 
-    std::vector<uint8_t> dumped = FileBytes(dump);
+    std::vector<uint8_t> dumped = ReadBytes(dump);
     std::vector<uint8_t> expected(0x80, 0xFF);
-    std::vector<uint8_t> written = FileBytes(data);
+    std::vector<uint8_t> written = ReadBytes(data);
     expected.insert(expected.end(), written.begin(), written.end());
     expected.resize(0x300, 0xFF);
     EXPECT_EQ(dumped, expected);

@@ -4,6 +4,7 @@
 #include "sim/board/ElfImage.h"
 #include "sim/board/FlashDevice.h"
 #include "tests/board/BoardTestSupport.h"
+#include "tests/common/TempDir.h"
 
 namespace boardsim::test {
 namespace {
@@ -50,7 +51,7 @@ TEST(BoardElfImage, ReadsSectionsSegmentsSymbolsAndDescriptor) {
 }
 
 TEST(BoardElfImage, RefusesMalformedFiles) {
-    const std::vector<uint8_t> good = FileBytes(ImagePath("mini_loader"));
+    const std::vector<uint8_t> good = ReadBytes(ImagePath("mini_loader"));
     ASSERT_GT(good.size(), 200u);
     struct Case {
         const char* name;

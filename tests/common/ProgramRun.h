@@ -2,6 +2,8 @@
 // everything it printed (standard output and standard error together).
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct ProgramRun {
@@ -14,5 +16,11 @@ ProgramRun RunShell(const std::string& commandLine);
 ProgramRun RunProgram(const std::string& program, const std::string& arguments);
 inline ProgramRun Boardsim(const std::string& arguments) {
     return RunProgram("boardsim", arguments);
+}
+// An address as boardsim's calls take it and print it: "0x%08X".
+inline std::string BoardsimAddress(uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", address);
+    return text;
 }
 std::string ProgramPath(const std::string& program);

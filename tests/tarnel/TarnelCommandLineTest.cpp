@@ -3,37 +3,23 @@
 // window; a fault named on the command line gives the image's code; nothing crashes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 
 #include "sim/board/SmifRegisters.h"
 #include "tests/common/ProgramRun.h"
+#include "tests/common/TempDir.h"
 #include "tests/tarnel/TarnelBoard.h"
 
 namespace tarneltest {
 namespace {
 
-// A file of its own per test, so parallel runs do not share it.
-std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + "tarnel-" + name + ".bin";
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    return path;
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
 TEST(TarnelCommandLine, AttachesTheImagesMemoriesProgramsAndVerifies) {
+    TempDir dir;
     // Three pages and a half: the last ProgramPage call gets a short piece.
-    const std::string file = WriteFile("program", Pattern(3 * PageSize + 0x100, 11));
-    const std::string other = WriteFile("other", Pattern(3 * PageSize + 0x100, 12));
+    const std::string file = dir.WriteBytes("program.bin", Pattern(3 * PageSize + 0x100, 11));
+    const std::string other = dir.WriteBytes("other.bin", Pattern(3 * PageSize + 0x100, 12));
     const char* const blocks[] = {"SMIF0", "SMIF1"};
     for (const TarnelImage& image : AllImages) {
-        const std::string a = Hex(image.window + 0x40000);
+        const std::string a = BoardsimAddress(image.window + 0x40000);
         const ProgramRun run =
             Boardsim(ImagePath(image.name) + " --load 0x08000400 init erase-sector:" + a +
                      " program:" + a + ":" + file + " verify:" + a + ":" + file + " uninit");
@@ -58,10 +44,11 @@ TEST(TarnelCommandLine, AttachesTheImagesMemoriesProgramsAndVerifies) {
 // The host pattern that used to wipe a page just written: the descriptor's sector is what one
 // erase clears.
 TEST(TarnelCommandLine, SectorBySectorFromTheCommandLine) {
-    const std::string file = WriteFile("sectors", Pattern(PageSize, 13));
+    TempDir dir;
+    const std::string file = dir.WriteBytes("sectors.bin", Pattern(PageSize, 13));
     for (const TarnelImage& image : AllImages) {
-        const std::string first = Hex(image.window);
-        const std::string next = Hex(image.window + SectorSize);
+        const std::string first = BoardsimAddress(image.window);
+        const std::string next = BoardsimAddress(image.window + SectorSize);
         const ProgramRun run =
             Boardsim(ImagePath(image.name) + " init erase-sector:" + first + " program:" + first +
                      ":" + file + " erase-sector:" + next + " verify:" + first + ":" + file);

@@ -4,28 +4,13 @@
 // window at two load addresses, and a fault named on the command line gives the image's code.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 
 #include "tests/common/ProgramRun.h"
+#include "tests/common/TempDir.h"
 #include "tests/tarvis_ombr/QuadNorBoard.h"
 
 namespace quadnortest {
 namespace {
-
-// A file of its own per test, so parallel runs do not share it.
-std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + "quadnor-" + name + ".bin";
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    return path;
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
 
 struct Expected {
     const QuadNorImage* image;
@@ -42,12 +27,13 @@ const Expected Images[] = {
 };
 
 TEST(QuadNorCommandLine, AttachesTheImagesMemoriesProgramsAndVerifies) {
+    TempDir dir;
     for (const Expected& e : Images) {
         const QuadNorImage& image = *e.image;
         // Three pages and a half: the last ProgramPage call gets a short piece.
-        const std::string file = WriteFile(std::string("program-") + image.name,
-                                           Pattern(3 * image.page + image.page / 2, 11));
-        const std::string a = Hex(image.window + image.sector);
+        const std::string file = dir.WriteBytes(std::string("program-") + image.name + ".bin",
+                                                Pattern(3 * image.page + image.page / 2, 11));
+        const std::string a = BoardsimAddress(image.window + image.sector);
         for (const char* load : {"", " --load 0x08000404"}) {
             const ProgramRun run =
                 Boardsim(boardtest::ImagePath(image.name) + load + " init erase-sector:" + a +
@@ -61,13 +47,14 @@ TEST(QuadNorCommandLine, AttachesTheImagesMemoriesProgramsAndVerifies) {
 }
 
 TEST(QuadNorCommandLine, FaultOptionsReachTheMemories) {
+    TempDir dir;
     const ProgramRun erase = Boardsim(boardtest::ImagePath(Ombr.name) +
                                       " --fault erase-error init erase-sector:0x80000000");
     EXPECT_EQ(erase.status, 1);
     EXPECT_NE(erase.output.find("failed with result 347"), std::string::npos) << erase.output;
-    const ProgramRun program = Boardsim(
-        boardtest::ImagePath(Tarvis.name) +
-        " --fault program-error init program:0x60000000:" + WriteFile("fault", Pattern(16, 1)));
+    const ProgramRun program =
+        Boardsim(boardtest::ImagePath(Tarvis.name) + " --fault program-error init program:0x60000000:" +
+                 dir.WriteBytes("fault.bin", Pattern(16, 1)));
     EXPECT_EQ(program.status, 1);
     EXPECT_NE(program.output.find("failed with result 379"), std::string::npos) << program.output;
 }

@@ -3,33 +3,21 @@
 // programmed reads back; a fault named on the command line makes the call fail.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "tests/common/ProgramRun.h"
+#include "tests/common/TempDir.h"
 #include "tests/velaflash/VelaFlashBoard.h"
 
 namespace velaflashtest {
 namespace {
 
-std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + "velaflash-" + name + ".bin";
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    return path;
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
-}
-
 TEST(VelaFlashCommandLine, ProgramsAndVerifiesWithNoFurtherOption) {
+    TempDir dir;
     // Two pages and an odd piece: the last ProgramPage gets 0x101 bytes.
-    const std::string file = WriteFile("program", Pattern(2 * PageSize + 0x101, 21));
-    const std::string other = WriteFile("other", Pattern(2 * PageSize + 0x101, 22));
+    const std::string file = dir.WriteBytes("program.bin", Pattern(2 * PageSize + 0x101, 21));
+    const std::string other = dir.WriteBytes("other.bin", Pattern(2 * PageSize + 0x101, 22));
     for (const VelaFlashImage& image : AllImages) {
-        const std::string a = Hex(image.window);
+        const std::string a = BoardsimAddress(image.window);
         const ProgramRun run = Boardsim(ImagePath(image.name) + " init erase-sector:" + a +
                                         " program:" + a + ":" + file + " verify:" + a + ":" + file);
         EXPECT_EQ(run.status, 0) << run.output;
@@ -40,7 +28,7 @@ TEST(VelaFlashCommandLine, ProgramsAndVerifiesWithNoFurtherOption) {
                                    0),
                   0u)
             << run.output;
-        EXPECT_NE(run.output.find("init " + Hex(image.window) + ": 0 ("), std::string::npos)
+        EXPECT_NE(run.output.find("init " + BoardsimAddress(image.window) + ": 0 ("), std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("bytes match"), std::string::npos) << run.output;
         const ProgramRun wrong =
@@ -52,7 +40,8 @@ TEST(VelaFlashCommandLine, ProgramsAndVerifiesWithNoFurtherOption) {
 }
 
 TEST(VelaFlashCommandLine, FaultsFailTheirCalls) {
-    const std::string file = WriteFile("fault", Pattern(PageSize, 23));
+    TempDir dir;
+    const std::string file = dir.WriteBytes("fault.bin", Pattern(PageSize, 23));
     struct Case {
         const char* fault;
         const char* call;

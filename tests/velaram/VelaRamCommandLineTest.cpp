@@ -2,10 +2,6 @@
 // dumped back, as a debugger uses the external RAM.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-
 #include "tests/common/ProgramRun.h"
 #include "tests/common/TempDir.h"
 #include "tests/velaram/VelaRamRig.h"
@@ -15,11 +11,6 @@ namespace {
 
 using boardtest::ImagePath;
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class CommandLine : public ::testing::TestWithParam<ImageFacts> {};
 
 TEST_P(CommandLine, LoadsAFileThroughTheWindowAndDumpsItBack) {
@@ -27,19 +18,15 @@ TEST_P(CommandLine, LoadsAFileThroughTheWindowAndDumpsItBack) {
     TempDir dir;
     // An odd length at an odd address: the edge bytes share their words with others.
     std::vector<uint8_t> data = boardtest::Pattern(3001, 7);
-    const std::string in = dir.Path("in.bin");
+    const std::string in = dir.WriteBytes("in.bin", data);
     const std::string out = dir.Path("out.bin");
-    std::ofstream(in, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()),
-               static_cast<std::streamsize>(data.size()));
-    char address[16];
-    std::snprintf(address, sizeof address, "0x%08X", facts.window + 0x4001);
+    const std::string address = BoardsimAddress(facts.window + 0x4001);
     const ProgramRun run = Boardsim(ImagePath(facts.name) + " init load:" + address + ":" + in +
                                     " dump:" + address + ":3001:" + out);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("breakpoint at"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("R0 = 0 (0x0)"), std::string::npos) << run.output;
-    EXPECT_EQ(ReadAll(out), data);
+    EXPECT_EQ(ReadBytes(out), data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, CommandLine, ::testing::ValuesIn(Images()),
