@@ -6,6 +6,7 @@
 #include "platform/TextCompare.h"
 #include "platform/Thread.h"
 #include "platform/win32/DcbSettings.h"
+#include "tests/common/EventWaitChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,26 +31,7 @@ TEST(Win32Event, ResetModesAndWaits) {
     EXPECT_TRUE(automatic.Wait(0));  // initially set, consumed by the wait
     EXPECT_FALSE(automatic.Wait(10));
 
-    CEvent a(CEvent::AutoReset);
-    CEvent b(CEvent::ManualReset);
-    CEvent c(CEvent::AutoReset);
-    std::array<CEvent*, 3> events{&a, &b, &c};
-    EXPECT_EQ(platform::kWaitTimedOut, platform::WaitForAnyEvent(events, 10));
-    c.Set();
-    b.Set();
-    EXPECT_EQ(1, platform::WaitForAnyEvent(events, 0));  // lowest index first
-    b.Reset();
-    EXPECT_EQ(2, platform::WaitForAnyEvent(events, 0));
-    EXPECT_EQ(platform::kWaitTimedOut, platform::WaitForAnyEvent(events, 0));
-    a.Set();
-    b.Set();
-    EXPECT_FALSE(platform::WaitForAllEvents(events, 20));
-    c.Set();
-    EXPECT_TRUE(platform::WaitForAllEvents(events, 0));
-    EXPECT_FALSE(a.Wait(0));  // auto-reset events consumed together
-    EXPECT_FALSE(c.Wait(0));
-    EXPECT_TRUE(b.Wait(0));
-    EXPECT_EQ(platform::kWaitFailed, platform::WaitForAnyEvent({}, 0));
+    ExpectWaitForAnyAndAll();
 }
 
 TEST(Win32Thread, ExitCodesWaitsAndReuse) {
