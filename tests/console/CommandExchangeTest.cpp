@@ -7,21 +7,9 @@
 
 #include "tests/common/DovrelRunner.h"
 #include "tests/common/HcisimRig.h"
-#include "tests/console/ExchangeCase.h"
+#include "tests/common/ExchangeCase.h"
 
 namespace {
-
-// The local-name reply: 248 name bytes, zero padded, after the status.
-std::string NameReply(const std::string& name) {
-    std::string hex = "04 0E FC 01 14 0C 00";
-    char pair[4];
-    for (size_t i = 0; i < 248; ++i) {
-        std::snprintf(pair, sizeof pair, " %02X",
-                      i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
-        hex += pair;
-    }
-    return hex;
-}
 
 std::vector<ExchangeCase> Cases() {
     const std::string filterOk = Exchange(kSend, "01 05 0C 03 02 00 02", "04 0E 04 01 05 0C 00") +

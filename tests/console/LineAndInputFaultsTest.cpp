@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/common/DovrelRunner.h"
-#include "tests/console/ExchangeCase.h"
+#include "tests/common/ExchangeCase.h"
 
 namespace {
 

@@ -7,51 +7,14 @@
 #include <vector>
 
 #include "tests/common/DovrelRunner.h"
+#include "tests/common/ExchangeCase.h"
 #include "tests/common/HcisimRig.h"
 
 namespace {
 
-const std::string kSend = "Sending HCI Command :\n";   // controller commands
-const std::string kSendLe = "Sending HCI Command:\n";  // LE, RF and raw commands
-const std::string kReceived = "Received HCI Event:\n";
-
-std::string Exchange(const std::string& sendCaption, const std::string& command,
-                     const std::string& reply, const std::string& receivedCaption = kReceived) {
-    return sendCaption + Dump(command) + receivedCaption + Dump(reply);
-}
-
-struct Invocation {
-    std::vector<std::string> args;  // "PORT" stands for USB0
-    std::string output;
-    int exitCode;
-};
-
-struct UsbCase {
-    std::string name;
-    std::vector<std::string> simulatorOptions;
-    std::vector<Invocation> invocations;
-    std::string log;
-};
-
-std::ostream& operator<<(std::ostream& out, const UsbCase& c) {
-    return out << c.name;
-}
-
-const std::string kResetOk = Exchange(kSend, "01 03 0C 00", "04 0E 04 01 03 0C 00") + "Success\n";
 const std::string kOpenFailed = "Open USB0 port Failed\n";
 
-std::string NameReply(const std::string& name) {
-    std::string hex = "04 0E FC 01 14 0C 00";
-    char pair[4];
-    for (size_t i = 0; i < 248; ++i) {
-        std::snprintf(pair, sizeof pair, " %02X",
-                      i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
-        hex += pair;
-    }
-    return hex;
-}
-
-std::vector<UsbCase> Cases() {
+std::vector<ExchangeCase> Cases() {
     const std::string leRx = Exchange(kSendLe, "01 1D 20 01 13", "04 0E 04 01 1D 20 00") +
                              "Success\nLE Receiver Test running, to stop execute le_test_end\n";
     return {
@@ -170,28 +133,14 @@ std::vector<UsbCase> Cases() {
     };
 }
 
-class UsbCommand : public testing::TestWithParam<UsbCase> {};
+class UsbCommand : public testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(UsbCommand, SameOutputAsOverASerialPortAndExactBytes) {
-    const UsbCase& c = GetParam();
-    CHcisimRig controller(c.simulatorOptions, HcisimLink::Usb);
-    for (const Invocation& invocation : c.invocations) {
-        std::vector<std::string> args = invocation.args;
-        for (std::string& arg : args) {
-            if (arg == "PORT") {
-                arg = controller.Port();
-            }
-        }
-        const DovrelRun run = RunDovrel(args);
-        EXPECT_EQ(run.output, invocation.output) << args[0];
-        EXPECT_EQ(run.exitCode, invocation.exitCode) << args[0];
-    }
-    EXPECT_EQ(controller.StopAndReadLog(), c.log);
-    EXPECT_TRUE(controller.StoppedCleanly());
+    RunExchangeCase(GetParam(), HcisimLink::Usb);
 }
 
 INSTANTIATE_TEST_SUITE_P(AgainstSimulator, UsbCommand, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<UsbCase>& caseInfo) {
+                         [](const testing::TestParamInfo<ExchangeCase>& caseInfo) {
                              return caseInfo.param.name;
                          });
 

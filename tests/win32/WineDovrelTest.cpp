@@ -8,22 +8,11 @@
 #include <vector>
 
 #include "tests/common/DovrelRunner.h"
+#include "tests/common/ExchangeCase.h"
 #include "tests/common/HcisimRig.h"
 #include "tests/win32/WineRunner.h"
 
 namespace {
-
-const std::string kSend = "Sending HCI Command :\n";   // controller commands
-const std::string kSendLe = "Sending HCI Command:\n";  // LE, RF and raw commands
-const std::string kReceived = "Received HCI Event:\n";
-const std::string kBaud = "baud 115200\n";
-
-std::string Exchange(const std::string& sendCaption, const std::string& command,
-                     const std::string& reply, const std::string& receivedCaption = kReceived) {
-    return sendCaption + Dump(command) + receivedCaption + Dump(reply);
-}
-
-const std::string kResetOk = Exchange(kSend, "01 03 0C 00", "04 0E 04 01 03 0C 00") + "Success\n";
 
 // One hcisim and the COM port Wine reaches it by.
 struct WineController {

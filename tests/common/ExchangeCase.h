@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/HcisimRig.h"
+
 const std::string kSend = "Sending HCI Command :\n";   // controller commands
 const std::string kSendLe = "Sending HCI Command:\n";  // LE, RF and raw commands
 const std::string kReceived = "Received HCI Event:\n";
@@ -17,9 +19,12 @@ std::string Exchange(const std::string& sendCaption, const std::string& command,
 
 const std::string kResetOk = Exchange(kSend, "01 03 0C 00", "04 0E 04 01 03 0C 00") + "Success\n";
 
+// The local-name reply: 248 name bytes, zero padded, after the status.
+std::string NameReply(const std::string& name);
+
 struct Invocation {
-    // "PORT" stands for the simulator's port. dovrel runs in the simulator's folder, where
-    // "./tty" names the same port.
+    // "PORT" stands for the simulator's port (USB0 on the USB link). dovrel runs in the
+    // simulator's folder, where "./tty" names the same serial port.
     std::vector<std::string> args;
     std::string output;
     int exitCode;
@@ -36,8 +41,9 @@ inline std::ostream& operator<<(std::ostream& out, const ExchangeCase& c) {
     return out << c.name;
 }
 
-// Runs the invocations against a fresh simulator and checks outputs, exit statuses and log.
-void RunExchangeCase(const ExchangeCase& c);
+// Runs the invocations against a fresh simulator on the link and checks outputs, exit statuses
+// and log.
+void RunExchangeCase(const ExchangeCase& c, HcisimLink link = HcisimLink::Pty);
 
 inline std::string ExchangeCaseName(const ExchangeCase& c) {
     return c.name;
