@@ -22,7 +22,7 @@ extern "C" uint32_t Zu_GPIO_Pin_Init(uint32_t port, uint32_t pin, const ZuGpioPi
         return ZU_GPIO_BAD_PARAM;
     }
     const uint32_t bit = 1u << pin;
-    Zu_GPIO_Drive(port, pin, config->initialLevel);
+    RegWrite(port + ZuGpioLevelRegister(config->initialLevel), bit);
     WriteRouting(port, pin, config->hsiomSelect);
     RegSetField(port + ZU_GPIO_CFG_IN, pin, 1, config->inputCfg);
     RegSetField(port + ZU_GPIO_CFG_OUT, pin, 1, config->outputCfgLow);
@@ -77,5 +77,5 @@ extern "C" void Zu_GPIO_Drive(uint32_t port, uint32_t pin, uint32_t level) {
     if (port == 0 || pin >= ZU_GPIO_PINS_PER_PORT) {
         return;
     }
-    RegWrite(port + (level != 0 ? ZU_GPIO_OUT_SET : ZU_GPIO_OUT_CLR), 1u << pin);
+    RegWrite(port + ZuGpioLevelRegister(level), 1u << pin);
 }

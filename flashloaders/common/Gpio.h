@@ -27,6 +27,11 @@ constexpr uint32_t ZuGpioPort(uint32_t port) {
     return ZU_GPIO_PORT_BASE + port * ZU_GPIO_PORT_STRIDE;
 }
 
+// The register that drives a pin to `level`: set-output for non-zero, clear-output for 0.
+constexpr uint32_t ZuGpioLevelRegister(uint32_t level) {
+    return level != 0 ? ZU_GPIO_OUT_SET : ZU_GPIO_OUT_CLR;
+}
+
 // Pin configuration record of Zu_GPIO_Pin_Init.
 struct ZuGpioPinConfig {
     uint32_t initialLevel;   // non-zero: output set, zero: output cleared

@@ -213,4 +213,15 @@ std::vector<uint8_t> ImageBoard::Window(uint32_t address, uint32_t size) {
     return error.empty() ? bytes : std::vector<uint8_t>{};
 }
 
+std::vector<std::string> ImageBoard::TakeDiagnostics(
+    boardsim::SmifBlock& block, std::initializer_list<boardsim::SerialMemory*> memories) {
+    std::vector<std::string> all = block.Diagnostics();
+    for (boardsim::SerialMemory* memory : memories) {
+        all.insert(all.end(), memory->Diagnostics().begin(), memory->Diagnostics().end());
+        memory->ClearDiagnostics();
+    }
+    block.ClearLogs();
+    return all;
+}
+
 }  // namespace boardtest

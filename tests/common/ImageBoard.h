@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ class ImageBoard {
     std::vector<uint8_t> Window(uint32_t address, uint32_t size);
 
   protected:
+    // What the block and the memories noted, in that order; their notes are cleared afterwards
+    // (the block's logs with them).
+    static std::vector<std::string> TakeDiagnostics(
+        boardsim::SmifBlock& block, std::initializer_list<boardsim::SerialMemory*> memories);
+
     boardsim::Board board_;
     boardsim::ElfImage elf_;
 

@@ -45,13 +45,7 @@ void QuadNorBoard::ShortenWaits(uint32_t microseconds) {
 }
 
 std::vector<std::string> QuadNorBoard::TakeDiagnostics() {
-    std::vector<std::string> all = smif().Diagnostics();
-    for (auto& memory : memories_) {
-        all.insert(all.end(), memory->Diagnostics().begin(), memory->Diagnostics().end());
-        memory->ClearDiagnostics();
-    }
-    smif().ClearLogs();
-    return all;
+    return ImageBoard::TakeDiagnostics(smif(), {memories_[0].get(), memories_[1].get()});
 }
 
 void QuadNorBoard::PrepareLayer() {

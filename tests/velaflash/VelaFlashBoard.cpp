@@ -27,11 +27,7 @@ void VelaFlashBoard::ShortenWaits(uint32_t ms) {
 }
 
 std::vector<std::string> VelaFlashBoard::TakeDiagnostics() {
-    std::vector<std::string> all = smif().Diagnostics();
-    all.insert(all.end(), memory_->Diagnostics().begin(), memory_->Diagnostics().end());
-    memory_->ClearDiagnostics();
-    smif().ClearLogs();
-    return all;
+    return ImageBoard::TakeDiagnostics(smif(), {memory_.get()});
 }
 
 std::vector<std::pair<uint32_t, uint16_t>> VelaFlashBoard::WordWrites() {
